@@ -1,6 +1,7 @@
 // The editor's part in runs: the run batch file and the start of a run or
 // a batch.
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "frontend/editor/Editor.h"
@@ -10,8 +11,19 @@
 namespace kirmel::fe {
 namespace {
 
+// The largest batch file that is read for its runs.
+constexpr std::uintmax_t kBatchFileLimit = 16 * 1024 * 1024;
+
 TScriptContext ContextOf(const TSettings& settings, const std::string& dateTime) {
   return TScriptContext{KernelPath(settings), MarkerPath(settings), dateTime};
+}
+
+// The script writes the status and the console log anew; old ones must not
+// speak for a run that never reached the kernel.
+void RemoveOldRecords(const std::string& runDir) {
+  std::error_code ec;
+  std::filesystem::remove(runDir + "/" + kStatusFile, ec);
+  std::filesystem::remove(runDir + "/" + kRunLogName, ec);
 }
 
 }  // namespace
@@ -27,18 +39,32 @@ bool TKirmelEditor::WriteBatchFile(const std::string& path) {
 }
 
 std::unique_ptr<TStartedRun> TKirmelEditor::RunSimulation() {
+  const std::string marker = MarkerPath(settings_);
+  // Nothing in the run directory is touched while a live run may use it.
+  if (std::string problem = LiveRunProblem(marker); !problem.empty()) throw ERunError(problem);
   const std::string path = settings_.RunDir + "/" + kRunBatchName;
   if (!WriteBatchFile(path)) return nullptr;
-  // The script writes the status anew; an old one must not speak for a run
-  // that never reached the kernel.
-  std::error_code ec;
-  std::filesystem::remove(settings_.RunDir + "/" + kStatusFile, ec);
-  return StartScript(path, settings_.RunDir, settings_.RunDir, MarkerPath(settings_), DateTime());
+  RemoveOldRecords(settings_.RunDir);
+  return StartScript({path, settings_.RunDir, settings_.RunDir, {}, marker, DateTime()});
 }
 
 std::unique_ptr<TStartedRun> TKirmelEditor::RunBatchFile() {
-  return StartScript(paths::forCreate(BatchFilePath(settings_)), settings_.BatchDir, "",
-                     MarkerPath(settings_), DateTime());
+  const std::string marker = MarkerPath(settings_);
+  if (std::string problem = LiveRunProblem(marker); !problem.empty()) throw ERunError(problem);
+  const std::string path = paths::forCreate(BatchFilePath(settings_));
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw ERunError("Cannot read the batch file " + path + ": " + ec.message());
+  if (size > kBatchFileLimit)
+    throw ERunError("Cannot read the batch file " + path + ": it is larger than " +
+                    std::to_string(kBatchFileLimit / (1024 * 1024)) + " MB.");
+  std::ifstream in(path, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in) throw ERunError("Cannot read the batch file " + path + ".");
+  std::vector<TSimRun> runs = BatchFileRuns(text, path);
+  for (const TSimRun& run : runs) RemoveOldRecords(run.InputDir);
+  return StartScript({path, settings_.BatchDir, "", std::move(runs), marker, DateTime()});
 }
 
 }  // namespace kirmel::fe
