@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Stop.h"
@@ -33,13 +34,28 @@ class Env {
   // when the interrupt flag is or becomes non-zero.  Returns false when no
   // line could be read.
   bool waitLine(std::string* line = nullptr);
-  // The flag that a signal handler sets to end the run, and the descriptor
-  // behind in() (-1 when it has none): a wait on that descriptor ends when
-  // the flag is set.  nullptr: waits are not interrupted.
-  void setInterrupt(const volatile std::sig_atomic_t* flag, int fd) {
+  // The flag that a signal handler sets to end the run (the signal's
+  // number), the descriptor behind in() (-1 when it has none), and what
+  // checkInterrupt does first when the flag is set.  A wait on that
+  // descriptor ends when the flag is set.  nullptr: waits and reads are not
+  // interrupted.
+  void setInterrupt(const volatile std::sig_atomic_t* flag, int fd,
+                    std::function<void()> onInterrupt = {}) {
     interrupt_ = flag;
     inFd_ = fd;
+    onInterrupt_ = std::move(onInterrupt);
   }
+  // The signal that asked the run to end, 0 when none.
+  int interruptSignal() const { return interrupt_ ? *interrupt_ : 0; }
+  // When a signal asked the run to end: runs the interrupt action, then
+  // stops with status 128 + the signal's number.
+  void checkInterrupt();
+  // Reads up to n bytes of an input file, pipe or device.  While no byte is
+  // there it waits, looking at the interrupt flag at least every 200 ms
+  // (checkInterrupt), so a signal ends even a read that would never return.
+  // Returns the bytes read, 0 at the end of the file, -1 on a read error
+  // (errno tells which).
+  long readInput(int fd, void* buf, std::size_t n);
   // Runs the stop hooks, flushes and closes every open unit and the
   // console, then throws Stop.
   [[noreturn]] void stop(int status, const std::string& why = "stop");
@@ -57,6 +73,7 @@ class Env {
   int fileRefusals_ = 0;
   std::vector<std::pair<int, std::function<void()>>> stopHooks_;
   const volatile std::sig_atomic_t* interrupt_ = nullptr;
+  std::function<void()> onInterrupt_;
   int inFd_ = -1;
   int nextHook_ = 0;
 };
