@@ -487,33 +487,61 @@ TEST_F(RunFixture, EndToEndWithTheRealKernel) {
     EXPECT_GT(fs::file_size(run + "/" + file), 0u) << file;
 }
 
-// The real kernel, its names file naming an input file that is gone: the
-// kernel says so only on its console, and the failure message quotes it.
+// The real kernel stopped by its input: first its names file names an input
+// file that is gone, then a real value lacks its decimal point.  The kernel
+// says so only on its console, and the failure message quotes its report
+// whole.
 TEST_F(RunFixture, TheRealKernelsErrorLineReachesTheMessage) {
   SeedExamples();
   Start();
   const std::string hy = root.str() + "/SCENARIOS/NLStandard_sp/HY.INP";
+  const std::string wlnu = root.str() + "/SCENARIOS/NLStandard_sp/WLNU.INP";
   const std::string wrapper = root.str() + "/wrapper";
   fs::create_directories(wrapper);
   const std::string kernel = std::string(KIRMEL_BINARY_DIR) + "/KIRMEL_12";
-  std::ofstream(wrapper + "/KIRMEL_12") << "#!/bin/sh\nrm -f -- " << fe::ShellQuote(hy)
-                                        << "\nexec " << fe::ShellQuote(kernel) << " \"$@\"\n";
-  fs::permissions(wrapper + "/KIRMEL_12", fs::perms::owner_all);
+  // The saved scenario is damaged after Run has saved it, before the kernel
+  // reads it.
+  auto wrap = [&](const std::string& damage) {
+    std::ofstream(wrapper + "/KIRMEL_12") << "#!/bin/sh\n"
+                                          << damage << "\nexec " << fe::ShellQuote(kernel)
+                                          << " \"$@\"\n";
+    fs::permissions(wrapper + "/KIRMEL_12", fs::perms::owner_all);
+  };
+  wrap("rm -f -- " + fe::ShellQuote(hy));
   form->Editor().Settings().ExecDir = wrapper;
   Click("RunKirmelButton");
   ASSERT_TRUE(WaitEnds(120000));
   ASSERT_EQ(Errors().size(), 1u);
-  const std::string message = Errors()[0];
-  EXPECT_EQ(message.rfind("KIRMEL stopped with exit status 1." + CR + "See the messages in \"" +
-                              RunDir() + "/message.out\"." + CR,
+  const std::string failed = "KIRMEL stopped with exit status 1." + CR + "See the messages in \"" +
+                             RunDir() + "/message.out\"." + CR +
+                             "The last messages of KIRMEL on its console (\"" + RunDir() +
+                             "/RUN.LOG\"):" + CR;
+  std::string message = Errors()[0];
+  EXPECT_EQ(message.rfind(failed + "  ERROR in FOPENG: File does not exist" + CR +
+                              "  Arguments of the CALL to FOPENG leading to this error:" + CR,
                           0),
             0u)
       << message;
-  EXPECT_NE(message.find(CR + "  ERROR in FOPENG: File does not exist" + CR), std::string::npos)
+  EXPECT_NE(message.find(CR + "  File name = " + hy + CR), std::string::npos) << message;
+  EXPECT_NE(message.find(CR + "  IOSTAT = 0 <-- system I/O status code" + CR +
+                         "  Fatal execution error, press <Enter>"),
+            std::string::npos)
       << message;
-  EXPECT_NE(message.find(hy), std::string::npos) << message;
   // message.out itself does not say it.
   EXPECT_EQ(readFile(RunDir() + "/message.out").find("File does not exist"), std::string::npos);
+
+  // ttot = 30 for 30.: the lines before the error line name the file and
+  // the variable.
+  wrap("sed -i 's/^\\( *ttot *= *30\\)\\./\\1/' " + fe::ShellQuote(wlnu));
+  dialogs->AnswerConfirm(true);
+  Click("RunKirmelButton");
+  ASSERT_TRUE(WaitEnds(120000));
+  ASSERT_EQ(Errors().size(), 2u);
+  message = Errors()[1];
+  EXPECT_EQ(message, failed + "  Routine RDDATA, called by RDSRER, attempts to read" + CR +
+                         "  a single value from file " + wlnu + CR +
+                         "  into REAL variable TTOT" + CR +
+                         "  ERROR in RDDATA: On data file this variable is INTEGER");
 }
 
 // The real kernel with its run directory on a filesystem that fills up
