@@ -405,7 +405,8 @@ TEST_F(RunFixture, EveryRefusalBeforeARun) {
 
 // A run whose scenario cannot be saved does not start: the save says why,
 // and a write-protected scenario can be saved under a new name to run it;
-// in a write-protected folder of scenarios (pesticides) nothing can.
+// in a write-protected folder of scenarios (pesticides) nothing can, and
+// the way to run them is copies in a root of one's own.
 TEST_F(RunFixture, ARunWhoseSaveIsRefusedDoesNotStart) {
   SeedExamples();
   Start();
@@ -430,7 +431,12 @@ TEST_F(RunFixture, ARunWhoseSaveIsRefusedDoesNotStart) {
                                folder + "\" is write-protected" + CR + "The " + save.what + " \"" +
                                save.name + "\" has not been saved; its files are as they were." +
                                CR + "KIRMEL was not started." + CR + "The folder of " + save.what +
-                               "s is write-protected: nothing can be saved or run in it.");
+                               "s is write-protected: nothing can be saved or run in it." + CR +
+                               "To run this scenario and pesticide, work in a root of your own: "
+                               "copy the folders \"" + root.str() + "/SCENARIOS/NLStandard_sp\" and \"" +
+                               root.str() + "/PESTICIDES/Cpf\" into its SCENARIOS and PESTICIDES "
+                               "folders, give the copies write permission, start KirmelGUI with "
+                               "KIRMEL_ROOT set to that root and select them there.");
     fs::permissions(folder, fs::perms(0755));
   }
   EXPECT_FALSE(fs::exists(RunDir()));
