@@ -25,19 +25,29 @@ const std::string CR(1, '\r');
 bool Empty(const fs::path& dir) { return fs::is_empty(dir); }
 
 // The names of unsaved work, in any case of letters: Run and Save run refuse
-// them, Save goes through SaveAs (cancelled here).
+// them, each of the two names alone beside a saved name of the other; Save
+// goes through SaveAs (cancelled here).
 TEST_F(RunFixture, DefaultNamesAreRefusedAndNothingIsWritten) {
   Start();
-  Click("RunKirmelButton");
-  form->findChild<QAction*>("Save1")->trigger();
+  const auto runAndSaveRun = [&] {
+    Click("RunKirmelButton");
+    form->findChild<QAction*>("Save1")->trigger();
+  };
+  runAndSaveRun();
   Data().SetScenarioName("defaultSCENARIO");
-  Data().SetPesticideName("defaultpesticide");
-  Click("RunKirmelButton");
+  Data().SetPesticideName("Cpf");
+  runAndSaveRun();
+  Data().SetScenarioName("NLStandard_sp");
+  Data().SetPesticideName("defaultPESTICIDE");
+  runAndSaveRun();
   const std::vector<std::string> refusals = {
       "Could not run KIRMEL." + CR + "Scenario or pesticide is not yet saved.",
       "Could not save run." + CR + "Scenario or pesticide has still got the default name."};
-  EXPECT_EQ(Errors(), (std::vector<std::string>{refusals[0], refusals[1], refusals[0]}));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{refusals[0], refusals[1], refusals[0],
+                                                refusals[1], refusals[0], refusals[1]}));
   dialogs->Clear();
+  Data().SetScenarioName("defaultSCENARIO");
+  Data().SetPesticideName("defaultpesticide");
   dialogs->AnswerSaveFolder(std::nullopt).AnswerSaveFolder(std::nullopt);
   Click("SaveScenarioButton");
   Click("SavePesticideButton");
