@@ -48,10 +48,18 @@ constexpr auto kStartingGrace = std::chrono::seconds(30);
 constexpr std::uintmax_t kLogTail = 64 * 1024;
 // The most of a marker that is read.
 constexpr std::streamsize kMarkerLimit = 1024 * 1024;
+// The last lines quoted from a console that speaks of no error.
 constexpr std::size_t kQuotedLines = 5;
 // How many of the last console lines are searched for an error.
 constexpr std::size_t kErrorWindow = 12;
-constexpr std::size_t kQuotedWidth = 160;
+// The most lines a report of the kernel writes before its error line (the
+// data-file reader names its routine, file, variable and declared length).
+constexpr std::size_t kLeadLines = 4;
+// The kernel's progress line, never part of a report.
+constexpr std::string_view kProgressLine = "Time simulated:";
+// A line of the kernel names a file by its whole path; a longer line is not
+// the kernel's and is shortened.
+constexpr std::size_t kQuotedWidth = paths::kMaxPath + 160;
 // Exit statuses of the shell that runs the kernel: a kernel it found but
 // could not execute, one it did not find, and 128 + the number of the signals
 // that come from outside (a closed terminal, Ctrl+C, kill, terminate).
@@ -633,7 +641,10 @@ std::optional<int> ReadLastRunStatus(const std::string& runDir) {
 std::vector<std::string> KernelLastLines(std::string_view log) {
   const std::string createdLine = CreatedLine();
   bool skipDate = false;
+  // The non-empty lines, and whether a blank line came just before each.
   std::vector<std::string_view> lines;
+  std::vector<bool> afterBlank;
+  bool blank = false;
   for (std::string_view line : Lines(log)) {
     if (StartsWith(line, kPausePrompt)) break;
     line = Trim(line);
@@ -641,6 +652,8 @@ std::vector<std::string> KernelLastLines(std::string_view log) {
       // The run batch file's own lines before the kernel: its date line
       // follows.
       lines.clear();
+      afterBlank.clear();
+      blank = false;
       skipDate = true;
       continue;
     }
@@ -649,21 +662,36 @@ std::vector<std::string> KernelLastLines(std::string_view log) {
       continue;
     }
     skipDate = false;
-    if (!line.empty() && line != "Press <Enter>") lines.push_back(line);
+    if (line.empty()) {
+      blank = true;
+    } else if (line != "Press <Enter>") {
+      lines.push_back(line);
+      afterBlank.push_back(blank);
+      blank = false;
+    }
   }
-  // A report of the kernel begins with the line that names the error and
-  // goes on with its details: from the first such line near the end, else
-  // the last lines.
+  // A report of the kernel goes from the first line near the end that
+  // speaks of an error to the end.  Some reports name what they were
+  // reading in the lines before that line: a paragraph that a blank line
+  // opens at most kLeadLines before it belongs to the report.  Without an
+  // error, the last lines.
   const std::size_t window = lines.size() > kErrorWindow ? lines.size() - kErrorWindow : 0;
   std::size_t first = lines.size() > kQuotedLines ? lines.size() - kQuotedLines : 0;
-  for (std::size_t i = window; i < lines.size(); ++i)
-    if (SpeaksOfError(lines[i])) {
-      first = i;
-      break;
+  for (std::size_t i = window; i < lines.size(); ++i) {
+    if (!SpeaksOfError(lines[i])) continue;
+    first = i;
+    for (std::size_t j = i; j + kLeadLines >= i; --j) {
+      if (j < i && StartsWith(lines[j], kProgressLine)) break;
+      if (afterBlank[j]) {
+        first = j;
+        break;
+      }
+      if (j == 0) break;
     }
+    break;
+  }
   std::vector<std::string> out;
-  for (std::size_t i = first; i < lines.size() && out.size() < kQuotedLines; ++i)
-    out.push_back(Shown(lines[i]));
+  for (std::size_t i = first; i < lines.size(); ++i) out.push_back(Shown(lines[i]));
   return out;
 }
 

@@ -121,11 +121,13 @@ std::optional<int> ReadRunStatus(const std::string& runDir, const std::string& i
 // recorded.
 std::optional<int> ReadLastRunStatus(const std::string& runDir);
 
-// The kernel's last messages in the text of a console log: at most five
-// non-empty lines, from the first line among the last twelve that speaks of
-// an error, else the last ones; what the scripts print before and after the
-// kernel is left out.  Lines are trimmed, runs of blanks become one, control
-// characters are written as \xNN, and long lines are shortened.
+// The kernel's last messages in the text of a console log, as non-empty
+// lines: its whole report, from the first line among the last twelve that
+// speaks of an error (or from the lines before it that open its paragraph,
+// at most four) to the end; else the last five lines.  What the scripts
+// print before and after the kernel is left out.  Lines are trimmed, runs
+// of blanks become one, control characters are written as \xNN, and lines
+// longer than any of the kernel's are shortened.
 std::vector<std::string> KernelLastLines(std::string_view log);
 
 // What went wrong in a run whose names file and console log are in

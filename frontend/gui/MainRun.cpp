@@ -54,14 +54,24 @@ bool WriteRun(TMainForm& form, const std::string& refusal, bool forRun) {
     std::string message = e.what() + kCR +
                           (forRun ? "KIRMEL was not started." : "The run was not saved.");
     // A new name helps only where the folder of all scenarios (pesticides)
-    // takes one.
+    // takes one; else only copies in a root the user may write to run.
     if (const auto* p = dynamic_cast<const fe::EWriteProtected*>(&e)) {
-      const std::string advice =
-          p->ParentFolder()
-              ? "The folder of " + saving +
-                    " is write-protected: nothing can be saved or run in it."
-              : "Save it under a new name with SaveAs to run it.";
-      message += kCR + advice;
+      if (p->ParentFolder()) {
+        const fe::TSettings& settings = editor.Settings();
+        const auto shown = [](const std::string& dir) {
+          return paths::resolveExisting(dir).value_or(dir);
+        };
+        message += kCR + "The folder of " + saving +
+                   " is write-protected: nothing can be saved or run in it." + kCR +
+                   "To run this scenario and pesticide, work in a root of your own: copy the "
+                   "folders \"" + shown(settings.ScenarioDir(scenario)) + "\" and \"" +
+                   shown(settings.PesticideDir(pesticide)) +
+                   "\" into its SCENARIOS and PESTICIDES folders, give the copies write "
+                   "permission, start KirmelGUI with KIRMEL_ROOT set to that root and select "
+                   "them there.";
+      } else {
+        message += kCR + "Save it under a new name with SaveAs to run it.";
+      }
     }
     qt::ShowError(message);
     return false;

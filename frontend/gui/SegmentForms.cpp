@@ -138,8 +138,14 @@ bool TSegmentEditor::CheckLength() {
     ShowLength();
     return false;
   };
-  double value = 0;
-  if (!qt::GetEditFloat(lengthEdit_, value, length_)) return fail();
+  double value = length_;
+  const std::string text = lengthEdit_->text().toStdString();
+  if (text.empty()) {
+    ShowLength();
+  } else if (!fe::TryStrToFloat(text, qt::DecimalSeparator(), value)) {
+    qt::ShowError("Illegal value");
+    return fail();
+  }
   if (value <= 0) {
     qt::ShowError("Length must be greater than zero");
     return fail();

@@ -109,7 +109,8 @@ TEST(RunOutcome, TheStatusOfThisRunDecides) {
 }
 
 TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
-  // The report of a missing file: from its error line on, five lines.
+  // The kernel's reports as it writes them, each quoted whole.  A missing
+  // file: from its error line on, with the call's arguments.
   const std::string missing =
       "Running the simulation. Please wait... \n"
       "Created with KIRMEL-GUI v1.0\n"
@@ -120,14 +121,63 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
       "   File name        =    /r/SCENARIOS/S/HY.INP\n"
       "   File status      =    RDO\n"
       "   File type        =    FS\n"
+      "   Record length    =    0\n"
+      "   Delete privilege =     \n"
+      "   IOSTAT           =      0 <-- system I/O status code\n"
       " Fatal execution error, press <Enter>\n"
       "Press <Enter> to continue . . . \n"
       "Batch completed\n";
-  EXPECT_EQ(fe::KernelLastLines(missing),
-            (std::vector<std::string>{"ERROR in FOPENG: File does not exist",
-                                      "Arguments of the CALL to FOPENG leading to this error:",
-                                      "Unit = 96", "File name = /r/SCENARIOS/S/HY.INP",
-                                      "File status = RDO"}));
+  const std::vector<std::string> missingLines = {
+      "ERROR in FOPENG: File does not exist",
+      "Arguments of the CALL to FOPENG leading to this error:",
+      "Unit = 96",
+      "File name = /r/SCENARIOS/S/HY.INP",
+      "File status = RDO",
+      "File type = FS",
+      "Record length = 0",
+      "Delete privilege =",
+      "IOSTAT = 0 <-- system I/O status code",
+      "Fatal execution error, press <Enter>"};
+  EXPECT_EQ(fe::KernelLastLines(missing), missingLines);
+  // A real value typed without its decimal point: the lines before the
+  // error line name the file and the variable.  The same report of an
+  // array names its declared length too.
+  const std::string blank80 = std::string(80, ' ') + "\n";
+  const std::string integer =
+      "\n" + blank80 + " Routine RDDATA, called by RDSRER, attempts to read" + std::string(29, ' ') +
+      "\n a single value from file /r/SCENARIOS/S/WLNU.INP" + std::string(30, ' ') +
+      "\n into REAL variable TTOT\n ERROR in RDDATA: On data file this variable is INTEGER\n"
+      " Press <Enter>\n";
+  const std::vector<std::string> integerLines = {
+      "Routine RDDATA, called by RDSRER, attempts to read",
+      "a single value from file /r/SCENARIOS/S/WLNU.INP", "into REAL variable TTOT",
+      "ERROR in RDDATA: On data file this variable is INTEGER"};
+  EXPECT_EQ(fe::KernelLastLines(integer), integerLines);
+  EXPECT_EQ(fe::KernelLastLines(
+                "\n Routine RDDATA, called by WLIN, attempts to read\n precisely    80 values "
+                "from file /r/W.INP\n into REAL array LESEDIT\n (with declared length  200) :\n"
+                " ERROR in RDDATA: On data file this variable is INTEGER\n Press <Enter>\n"),
+            (std::vector<std::string>{
+                "Routine RDDATA, called by WLIN, attempts to read",
+                "precisely 80 values from file /r/W.INP", "into REAL array LESEDIT",
+                "(with declared length 200) :",
+                "ERROR in RDDATA: On data file this variable is INTEGER"}));
+  // An error in the run: the progress lines before it are not its report,
+  // nor are lines further before it than a report writes, nor those before
+  // a report that begins with its error line.
+  std::string days;
+  for (int day = 0; day <= 3; ++day) days += " Time simulated: " + std::to_string(day) + ".0 d\n";
+  const std::string positivity =
+      " Error: \n Positivity conditions wl not fulfilled;\n see message.out \n Program stops \n";
+  const std::vector<std::string> positivityLines = {
+      "Error:", "Positivity conditions wl not fulfilled;", "see message.out", "Program stops"};
+  EXPECT_EQ(fe::KernelLastLines("\n" + days + positivity), positivityLines);
+  EXPECT_EQ(fe::KernelLastLines("\n Further warnings are counted\n Time simulated: 4.0 d\n" +
+                                positivity),
+            positivityLines);
+  EXPECT_EQ(fe::KernelLastLines("\n a\n b\n c\n d\n e\n" + positivity), positivityLines);
+  EXPECT_EQ(fe::KernelLastLines("\n Routine\n\n ERROR in FOPENG: x\n"),
+            (std::vector<std::string>{"ERROR in FOPENG: x"}));
   // No error: the last lines before the script's prompt, without the
   // kernel's own "Press <Enter>".
   std::string progress;
@@ -144,8 +194,13 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
   // Control characters are shown, long lines cut at a character boundary.
   EXPECT_EQ(fe::KernelLastLines("\x1b[31m ERROR \t\x7f here\x1b[0m\n"),
             (std::vector<std::string>{"\\x1B[31m ERROR \\x7F here\\x1B[0m"}));
-  const std::vector<std::string> cut = fe::KernelLastLines(std::string(159, 'a') + "\xc3\xa9tail");
-  EXPECT_EQ(cut, (std::vector<std::string>{std::string(159, 'a') + "..."}));
+  // A line as long as one naming a file by the longest path is whole.
+  const std::string longest = "a single value from file /" + std::string(4095, 'p');
+  EXPECT_EQ(fe::KernelLastLines(longest), (std::vector<std::string>{longest}));
+  const std::size_t width = 4095 + 160;
+  const std::vector<std::string> cut =
+      fe::KernelLastLines(std::string(width - 1, 'a') + "\xc3\xa9tail");
+  EXPECT_EQ(cut, (std::vector<std::string>{std::string(width - 1, 'a') + "..."}));
   // Only the script's own lines: nothing of the kernel.
   EXPECT_TRUE(fe::KernelLastLines("Running the simulation. Please wait... \n"
                                   "Created with KIRMEL-GUI v1.0\nDate: today\n"
@@ -158,13 +213,11 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
   RunDirs d;
   const std::string dir = d.Make("run", "1\nrun-1\n", missing);
   d.dir.write("run/message.out", " KIRMEL\n");
+  std::string quoted;
+  for (const std::string& line : missingLines) quoted += CR + "  " + line;
   EXPECT_EQ(d.Outcome(dir, "run-1"),
             "KIRMEL stopped with exit status 1." + SeeMessages(dir) + CR +
-                "The last messages of KIRMEL on its console (\"" + dir + "/RUN.LOG\"):" + CR +
-                "  ERROR in FOPENG: File does not exist" + CR +
-                "  Arguments of the CALL to FOPENG leading to this error:" + CR +
-                "  Unit = 96" + CR + "  File name = /r/SCENARIOS/S/HY.INP" + CR +
-                "  File status = RDO");
+                "The last messages of KIRMEL on its console (\"" + dir + "/RUN.LOG\"):" + quoted);
 }
 
 TEST(RunOutcome, ABatchListsEachRunThatFailed) {
@@ -177,7 +230,11 @@ TEST(RunOutcome, ABatchListsEachRunThatFailed) {
     runs.push_back(run);
   };
   add("A+P", "0\nrun-1\n");
-  add("B+P", "3\nrun-1\n", " ERROR in B\n");
+  // The kernel's report, whole: the lines that name the file and the
+  // variable come before its error line.
+  add("B+P", "3\nrun-1\n",
+      "\n Routine RDDATA, called by RDSRER, attempts to read\n a single value from file B.INP\n"
+      " into REAL variable TTOT\n ERROR in B\n Press <Enter>\n");
   d.dir.write("B+P/message.out", " KIRMEL\n");
   add("C+P", "0\nrun-0\n");  // not reached in this batch
   add("D+P", "0\nrun-1\n");
@@ -210,7 +267,9 @@ TEST(RunOutcome, ABatchListsEachRunThatFailed) {
   const std::string failed =
       "4 of the 6 runs of the batch file /r/BATCH.BAT failed." + CR + CR + "Run directory \"" + b +
       "\":" + CR + "KIRMEL stopped with exit status 3." + SeeMessages(b) + CR +
-      "The last messages of KIRMEL on its console (\"" + b + "/RUN.LOG\"):" + CR + "  ERROR in B" +
+      "The last messages of KIRMEL on its console (\"" + b + "/RUN.LOG\"):" + CR +
+      "  Routine RDDATA, called by RDSRER, attempts to read" + CR +
+      "  a single value from file B.INP" + CR + "  into REAL variable TTOT" + CR + "  ERROR in B" +
       CR + CR + "Run directory \"" + c + "\":" + CR + "KIRMEL did not finish the run." +
       SeeMessages(d.dir.str() + "/elsewhere") + CR + CR + "Run directory \"" + d.dir.str() +
       "/E+P\":" + CR +

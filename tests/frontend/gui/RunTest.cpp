@@ -25,19 +25,29 @@ const std::string CR(1, '\r');
 bool Empty(const fs::path& dir) { return fs::is_empty(dir); }
 
 // The names of unsaved work, in any case of letters: Run and Save run refuse
-// them, Save goes through SaveAs (cancelled here).
+// them, each of the two names alone beside a saved name of the other; Save
+// goes through SaveAs (cancelled here).
 TEST_F(RunFixture, DefaultNamesAreRefusedAndNothingIsWritten) {
   Start();
-  Click("RunKirmelButton");
-  form->findChild<QAction*>("Save1")->trigger();
+  const auto runAndSaveRun = [&] {
+    Click("RunKirmelButton");
+    form->findChild<QAction*>("Save1")->trigger();
+  };
+  runAndSaveRun();
   Data().SetScenarioName("defaultSCENARIO");
-  Data().SetPesticideName("defaultpesticide");
-  Click("RunKirmelButton");
+  Data().SetPesticideName("Cpf");
+  runAndSaveRun();
+  Data().SetScenarioName("NLStandard_sp");
+  Data().SetPesticideName("defaultPESTICIDE");
+  runAndSaveRun();
   const std::vector<std::string> refusals = {
       "Could not run KIRMEL." + CR + "Scenario or pesticide is not yet saved.",
       "Could not save run." + CR + "Scenario or pesticide has still got the default name."};
-  EXPECT_EQ(Errors(), (std::vector<std::string>{refusals[0], refusals[1], refusals[0]}));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{refusals[0], refusals[1], refusals[0],
+                                                refusals[1], refusals[0], refusals[1]}));
   dialogs->Clear();
+  Data().SetScenarioName("defaultSCENARIO");
+  Data().SetPesticideName("defaultpesticide");
   dialogs->AnswerSaveFolder(std::nullopt).AnswerSaveFolder(std::nullopt);
   Click("SaveScenarioButton");
   Click("SavePesticideButton");
@@ -405,7 +415,8 @@ TEST_F(RunFixture, EveryRefusalBeforeARun) {
 
 // A run whose scenario cannot be saved does not start: the save says why,
 // and a write-protected scenario can be saved under a new name to run it;
-// in a write-protected folder of scenarios (pesticides) nothing can.
+// in a write-protected folder of scenarios (pesticides) nothing can, and
+// the way to run them is copies in a root of one's own.
 TEST_F(RunFixture, ARunWhoseSaveIsRefusedDoesNotStart) {
   SeedExamples();
   Start();
@@ -430,7 +441,12 @@ TEST_F(RunFixture, ARunWhoseSaveIsRefusedDoesNotStart) {
                                folder + "\" is write-protected" + CR + "The " + save.what + " \"" +
                                save.name + "\" has not been saved; its files are as they were." +
                                CR + "KIRMEL was not started." + CR + "The folder of " + save.what +
-                               "s is write-protected: nothing can be saved or run in it.");
+                               "s is write-protected: nothing can be saved or run in it." + CR +
+                               "To run this scenario and pesticide, work in a root of your own: "
+                               "copy the folders \"" + root.str() + "/SCENARIOS/NLStandard_sp\" and \"" +
+                               root.str() + "/PESTICIDES/Cpf\" into its SCENARIOS and PESTICIDES "
+                               "folders, give the copies write permission, start KirmelGUI with "
+                               "KIRMEL_ROOT set to that root and select them there.");
     fs::permissions(folder, fs::perms(0755));
   }
   EXPECT_FALSE(fs::exists(RunDir()));
@@ -487,33 +503,61 @@ TEST_F(RunFixture, EndToEndWithTheRealKernel) {
     EXPECT_GT(fs::file_size(run + "/" + file), 0u) << file;
 }
 
-// The real kernel, its names file naming an input file that is gone: the
-// kernel says so only on its console, and the failure message quotes it.
+// The real kernel stopped by its input: first its names file names an input
+// file that is gone, then a real value lacks its decimal point.  The kernel
+// says so only on its console, and the failure message quotes its report
+// whole.
 TEST_F(RunFixture, TheRealKernelsErrorLineReachesTheMessage) {
   SeedExamples();
   Start();
   const std::string hy = root.str() + "/SCENARIOS/NLStandard_sp/HY.INP";
+  const std::string wlnu = root.str() + "/SCENARIOS/NLStandard_sp/WLNU.INP";
   const std::string wrapper = root.str() + "/wrapper";
   fs::create_directories(wrapper);
   const std::string kernel = std::string(KIRMEL_BINARY_DIR) + "/KIRMEL_12";
-  std::ofstream(wrapper + "/KIRMEL_12") << "#!/bin/sh\nrm -f -- " << fe::ShellQuote(hy)
-                                        << "\nexec " << fe::ShellQuote(kernel) << " \"$@\"\n";
-  fs::permissions(wrapper + "/KIRMEL_12", fs::perms::owner_all);
+  // The saved scenario is damaged after Run has saved it, before the kernel
+  // reads it.
+  auto wrap = [&](const std::string& damage) {
+    std::ofstream(wrapper + "/KIRMEL_12") << "#!/bin/sh\n"
+                                          << damage << "\nexec " << fe::ShellQuote(kernel)
+                                          << " \"$@\"\n";
+    fs::permissions(wrapper + "/KIRMEL_12", fs::perms::owner_all);
+  };
+  wrap("rm -f -- " + fe::ShellQuote(hy));
   form->Editor().Settings().ExecDir = wrapper;
   Click("RunKirmelButton");
   ASSERT_TRUE(WaitEnds(120000));
   ASSERT_EQ(Errors().size(), 1u);
-  const std::string message = Errors()[0];
-  EXPECT_EQ(message.rfind("KIRMEL stopped with exit status 1." + CR + "See the messages in \"" +
-                              RunDir() + "/message.out\"." + CR,
+  const std::string failed = "KIRMEL stopped with exit status 1." + CR + "See the messages in \"" +
+                             RunDir() + "/message.out\"." + CR +
+                             "The last messages of KIRMEL on its console (\"" + RunDir() +
+                             "/RUN.LOG\"):" + CR;
+  std::string message = Errors()[0];
+  EXPECT_EQ(message.rfind(failed + "  ERROR in FOPENG: File does not exist" + CR +
+                              "  Arguments of the CALL to FOPENG leading to this error:" + CR,
                           0),
             0u)
       << message;
-  EXPECT_NE(message.find(CR + "  ERROR in FOPENG: File does not exist" + CR), std::string::npos)
+  EXPECT_NE(message.find(CR + "  File name = " + hy + CR), std::string::npos) << message;
+  EXPECT_NE(message.find(CR + "  IOSTAT = 0 <-- system I/O status code" + CR +
+                         "  Fatal execution error, press <Enter>"),
+            std::string::npos)
       << message;
-  EXPECT_NE(message.find(hy), std::string::npos) << message;
   // message.out itself does not say it.
   EXPECT_EQ(readFile(RunDir() + "/message.out").find("File does not exist"), std::string::npos);
+
+  // ttot = 30 for 30.: the lines before the error line name the file and
+  // the variable.
+  wrap("sed -i 's/^\\( *ttot *= *30\\)\\./\\1/' " + fe::ShellQuote(wlnu));
+  dialogs->AnswerConfirm(true);
+  Click("RunKirmelButton");
+  ASSERT_TRUE(WaitEnds(120000));
+  ASSERT_EQ(Errors().size(), 2u);
+  message = Errors()[1];
+  EXPECT_EQ(message, failed + "  Routine RDDATA, called by RDSRER, attempts to read" + CR +
+                         "  a single value from file " + wlnu + CR +
+                         "  into REAL variable TTOT" + CR +
+                         "  ERROR in RDDATA: On data file this variable is INTEGER");
 }
 
 // The real kernel with its run directory on a filesystem that fills up

@@ -315,10 +315,17 @@ TEST_F(SegmentEditorTest, RefusalsLeaveListTotalAndGridAsTheyWere) {
     ExpectUnchangedBy(segment, [&] { Type("LengthEdit", "90.02"); });
     EXPECT_EQ(LengthText(), "100");
 
-    // The field's own checks.
-    ExpectUnchangedBy("Illegal value", [&] { Type("LengthEdit", "abc"); });
-    ExpectUnchangedBy("Length must be greater than zero", [&] { Type("LengthEdit", "0"); });
-    ExpectUnchangedBy("Length must be between 0.05 and 10000", [&] { Type("LengthEdit", "1E5"); });
+    // The field's own checks: each puts the last total back and leaves the
+    // focus where the user moved it.
+    for (const auto& [text, error] : std::vector<std::pair<QString, std::string>>{
+             {"abc", "Illegal value"},
+             {"0", "Length must be greater than zero"},
+             {"1E5", "Length must be between 0.05 and 10000"}}) {
+      ExpectUnchangedBy(error, [&] { Type("LengthEdit", text); });
+      EXPECT_EQ(LengthText(), "100");
+      Activate();
+      EXPECT_EQ(QApplication::focusWidget(), E("BitBtnRemove")) << error;
+    }
 
     // Scaling 300 m by 40; then by 0.5.
     Type("LengthEdit", "300");

@@ -160,6 +160,35 @@ TEST_F(UnsavedChangesTest, ASaveThatFailsOrIsCancelledKeepsTheWindowAndTheModel)
                                 "Save changes to scenario DefaultScenario?",
                                 "Save changes to scenario DefaultScenario?",
                                 "Save changes to pesticide Cpf?", "Save changes to pesticide Cpf?"}));
+
+  // The names of unsaved work in another case of letters save through
+  // SaveAs too: its chooser offers no name, and cancelling it saves nothing
+  // and replaces nothing.
+  Data().SetScenarioName("defaultSCENARIO");
+  Enter("ConstantFlow", "45");
+  dialogs->AnswerYesNoCancel(TChoice::Yes).AnswerSaveFolder(std::nullopt);
+  Click("NewScenarioButton");
+  Data().SetPesticideName("defaultPESTICIDE");
+  Enter("MolecularMass", "250");
+  dialogs->AnswerYesNoCancel(TChoice::Yes).AnswerSaveFolder(std::nullopt);
+  Click("NewPesticideButton");
+  EXPECT_EQ(Data().ScenarioName(), "defaultSCENARIO");
+  EXPECT_EQ(Data().Hydrology().FlowVelocity(), 45);
+  EXPECT_EQ(Data().PesticideName(), "defaultPESTICIDE");
+  EXPECT_EQ(Data().Solids().MolecularMass(), 250);
+  std::vector<qt::TDialogKind> kinds;
+  for (const qt::TDialogRecord& r : dialogs->Records()) {
+    kinds.push_back(r.Kind);
+    if (r.Kind == qt::TDialogKind::SaveFolder) {
+      EXPECT_EQ(r.Name, "");
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<qt::TDialogKind>{
+                       qt::TDialogKind::YesNoCancel, qt::TDialogKind::SaveFolder,
+                       qt::TDialogKind::YesNoCancel, qt::TDialogKind::SaveFolder}));
+  EXPECT_FALSE(fs::exists(scenarios + "/defaultSCENARIO"));
+  EXPECT_FALSE(fs::exists(root.str() + "/PESTICIDES/defaultPESTICIDE"));
+  EXPECT_TRUE(Errors().empty());
 }
 
 // A Save As whose new version is in place, but whose last flush the system
