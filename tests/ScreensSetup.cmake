@@ -6,10 +6,15 @@
 # own scratch runs also use.  The checksum of every file of the run goes to
 # RUN.sha256 beside it.
 #   cmake -DSOURCE_DIR=... -DRUN=... -DROOT=... -P ScreensSetup.cmake
-# With -DCUT=ON the run's wlsoco.out is cut in the middle of a line.
+# With -DCUT=ON the run's wlsoco.out is cut in the middle of a line; with
+# -DEARLY=ON its echo says it was set to simulate 60 days, so its complete
+# files of 30 days end early.
 # Check: the run folder holds the same files with the same checksums, so the
 # tool wrote nothing into the run it was given.
 #   cmake -DRUN=... -DCHECK=ON -P ScreensSetup.cmake
+# Run: runs the tool (TOOL OUT RUN); it must end with status 0 and write a
+# line matching EXPECT to standard error, which is passed on.
+#   cmake -DTOOL=... -DOUT=... -DRUN=... -DEXPECT=... -P ScreensSetup.cmake
 
 # Every entry of the folder, one a line: "dir NAME" or "file NAME SHA256".
 function(run_manifest dir out)
@@ -29,6 +34,19 @@ endfunction()
 
 if(NOT RUN)
   message(FATAL_ERROR "ScreensSetup.cmake needs -DRUN=...")
+endif()
+
+if(TOOL)
+  execute_process(COMMAND "${TOOL}" "${OUT}" "${RUN}" RESULT_VARIABLE status
+                  OUTPUT_QUIET ERROR_VARIABLE said)
+  message("${said}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${TOOL} ended with status ${status}")
+  endif()
+  if(NOT said MATCHES "${EXPECT}")
+    message(FATAL_ERROR "${TOOL} wrote no line matching \"${EXPECT}\"")
+  endif()
+  return()
 endif()
 
 if(CHECK)
@@ -58,6 +76,14 @@ if(CUT)
   math(EXPR half "${size} / 2")
   file(READ "${RUN}/wlsoco.out" text LIMIT ${half})
   file(WRITE "${RUN}/wlsoco.out" "${text}")
+endif()
+if(EARLY)
+  file(READ "${RUN}/input.out" echo)
+  string(REPLACE "\n 600.0 30.0\n" "\n 600.0 60.0\n" early "${echo}")
+  if(early STREQUAL echo)
+    message(FATAL_ERROR "No simulation time of 30 days in ${RUN}/input.out")
+  endif()
+  file(WRITE "${RUN}/input.out" "${early}")
 endif()
 run_manifest("${RUN}" manifest)
 file(WRITE "${RUN}.sha256" "${manifest}")

@@ -154,12 +154,16 @@ class ModelTicker : public QCPAxisTicker {
   // the other on a vertical axis, judged by their height), on the axis as
   // it is laid out: each is centred on its tick, with a gap to the next.
   // An axis not laid out yet is taken as it comes; the plot lays itself out
-  // again once it knows the axis's length (ChartPlot::updateLayout).
+  // again once it knows the axis's length (ChartPlot::updateLayout).  An
+  // axis laid out with no length (a legend beside a narrow chart takes all
+  // its width) has room for one label only: its ticks all stand on one
+  // pixel.
   bool LabelsFit(const QCPRange& range) {
     if (!owner_ || !owner_->axisRect()) return true;
+    const QCPAxisRect& axes = *owner_->axisRect();
+    if (axes.outerRect().isEmpty() || !(lastStep_ > 0)) return true;
     const bool across = owner_->orientation() == Qt::Horizontal;
-    const int length = across ? owner_->axisRect()->width() : owner_->axisRect()->height();
-    if (length < 1 || !(lastStep_ > 0)) return true;
+    const int length = std::max(0, across ? axes.width() : axes.height());
     const QFontMetrics metrics(owner_->tickLabelFont());
     const int gap = across ? metrics.horizontalAdvance(QStringLiteral("  ")) : metrics.height() / 4;
     const double spacing = length * lastStep_ / range.size();  // pixels from tick to tick

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
@@ -24,9 +26,21 @@ QFont SansFont(int pointSize) {
 }
 
 // Lives as long as the application object, which frees the printer with it.
+// The printer starts with margins of 10 mm (Qt's own are a few points), on
+// A4 portrait where no printer is installed: the page a PDF gets until
+// "Printer setup" changes it.
 class TPrinterHolder : public QObject {
  public:
-  explicit TPrinterHolder(QObject* parent) : QObject(parent) {}
+  explicit TPrinterHolder(QObject* parent) : QObject(parent) {
+    QPageLayout layout = printer.pageLayout();
+    if (!PrinterInstalled()) {
+      layout.setPageSize(QPageSize(QPageSize::A4));
+      layout.setOrientation(QPageLayout::Portrait);
+    }
+    layout.setUnits(QPageLayout::Millimeter);
+    layout.setMargins(QMarginsF(10, 10, 10, 10));
+    printer.setPageLayout(layout);
+  }
   QPrinter printer{QPrinter::HighResolution};
 };
 

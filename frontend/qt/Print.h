@@ -27,6 +27,8 @@ void PrintHalfPageFrame(QPainter& painter, const std::string& title, int& left, 
                         int& width, int& height);
 
 // The program's printer, set up by "Printer setup..." and used for printing.
+// It starts with margins of 10 mm, on A4 portrait where no printer is
+// installed.
 QPrinter& ThePrinter();
 // True when the system has at least one printer.
 bool PrinterInstalled();

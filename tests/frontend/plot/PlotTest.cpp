@@ -13,11 +13,13 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/TempDir.h"
 #include "frontend/plot/ChartPlot.h"
 #include "qtcommon/Images.h"
+#include "qtcommon/TickLabels.h"
 
 namespace kirmel::test {
 namespace {
@@ -305,31 +307,6 @@ TEST(ChartPlot, PrintIntoRectangle) {
   EXPECT_DOUBLE_EQ(graph->data()->at(2)->value, 11);
 }
 
-// Where the tick labels of `axis` stand along it, as spans of pixels; the
-// first overlap (with less than 3 pixels between two labels) is described
-// in `overlap`.
-bool LabelsApart(const QCPAxis* axis, std::string& overlap) {
-  const QFontMetrics metrics(axis->tickLabelFont());
-  const QVector<double> ticks = axis->tickVector();
-  const QVector<QString> labels = axis->tickVectorLabels();
-  const bool across = axis->orientation() == Qt::Horizontal;
-  double previousLo = 0, previousHi = 0;
-  QString previous;
-  for (int i = 0; i < ticks.size(); ++i) {
-    if (labels[i].isEmpty()) continue;  // a tick left without a label
-    const double half = (across ? metrics.horizontalAdvance(labels[i]) : metrics.height()) / 2.0;
-    const double lo = axis->coordToPixel(ticks[i]) - half, hi = lo + 2 * half;
-    if (!previous.isEmpty() && std::min(hi, previousHi) - std::max(lo, previousLo) > -3) {
-      overlap = (previous + " and " + labels[i]).toStdString();
-      return false;
-    }
-    previous = labels[i];
-    previousLo = lo;
-    previousHi = hi;
-  }
-  return true;
-}
-
 // The chart drawn on a plot shown at `size`, laid out as in a window.
 std::unique_ptr<ChartPlot> ShownPlot(const TChart& chart, QSize size) {
   auto plot = std::make_unique<ChartPlot>();
@@ -340,19 +317,13 @@ std::unique_ptr<ChartPlot> ShownPlot(const TChart& chart, QSize size) {
   return plot;
 }
 
-// The labels an axis writes, leaving out ticks without one.
-QStringList WrittenLabels(const QCPAxis* axis) {
-  QStringList written;
-  for (const QString& label : axis->tickVectorLabels())
-    if (!label.isEmpty()) written.push_back(label);
-  return written;
-}
-
 // Labels of ticks the drawing chooses never run into each other, whatever
 // the size of the values and of the chart: when the chart is first drawn at
-// its size, and when it is drawn again after a resize (a window fitted to a
-// small screen).  The chart is a depth profile (concentration on the top
-// axis, depth on the left) with a bottom axis running from -top to top.
+// its size, when it is drawn again after shrinking (a window fitted to a
+// small screen), and after growing from a size where one label stood; one
+// that has the room writes two labels at least.  The chart is a depth
+// profile (concentration on the top axis, depth on the left) with a bottom
+// axis running from -top to top.
 TEST(ChartPlot, TickLabelsNeverOverlap) {
   for (double top : {5.5e-15, 3.3e-9, 1.1e-5, 1.1, 5555.0, 1.23e9, 5.5e20}) {
     TChart chart;
@@ -374,15 +345,21 @@ TEST(ChartPlot, TickLabelsNeverOverlap) {
                    "x" + std::to_string(size.height()));
       // Shown, as in a window: a hidden widget takes its size only when shown.
       const std::unique_ptr<ChartPlot> first = ShownPlot(chart, size);
-      const std::unique_ptr<ChartPlot> resized = ShownPlot(chart, QSize(900, 700));
-      resized->resize(size);  // queues a replot, run here as the event loop would
-      resized->replot(QCustomPlot::rpImmediateRefresh);
-      for (ChartPlot* plot : {first.get(), resized.get()})
+      const std::unique_ptr<ChartPlot> shrunk = ShownPlot(chart, QSize(900, 700));
+      const std::unique_ptr<ChartPlot> grown = ShownPlot(chart, QSize(40, 40));
+      for (QCPAxis* axis : {grown->xAxis, grown->xAxis2, grown->yAxis})
+        ASSERT_EQ(WrittenLabels(axis).size(), 1);  // where it grows from
+      for (ChartPlot* plot : {shrunk.get(), grown.get()}) {
+        plot->resize(size);  // queues a replot, run here as the event loop would
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+      }
+      for (ChartPlot* plot : {first.get(), shrunk.get(), grown.get()})
         for (QCPAxis* axis : {plot->xAxis, plot->xAxis2, plot->yAxis}) {
           std::string overlap;
           EXPECT_TRUE(LabelsApart(axis, overlap)) << overlap;
+          EXPECT_FALSE(WrittenLabels(axis).isEmpty());
           if (size.width() >= 260 || (top < 1e-9 && size.width() >= 180)) {
-            EXPECT_GE(axis->tickVector().size(), 2)
+            EXPECT_GE(WrittenLabels(axis).size(), 2)
                 << axis->tickVectorLabels().join(QStringLiteral(" ")).toStdString();
           }
         }
@@ -395,11 +372,45 @@ TEST(ChartPlot, TickLabelsNeverOverlap) {
   narrow.LegendVisible = false;
   narrow.Bottom.SetManual(1.1e4, 4.9e4);
   EXPECT_FALSE(WrittenLabels(ShownPlot(narrow, QSize(120, 60))->xAxis).isEmpty());
+
+  // A legend beside a narrow chart takes all its width: the time axis is
+  // left without length, and one label stands where all its ticks meet.
+  TChart squeezed;
+  TSeries series;
+  series.Title = std::string(40, 'x');
+  for (int i = 0; i <= 30; ++i) series.Add(i, std::exp(-i / 10.0));
+  squeezed.Series = {series};
+  squeezed.Bottom.Title = "Time (d)";
+  const std::unique_ptr<ChartPlot> plot = ShownPlot(squeezed, QSize(200, 174));
+  ASSERT_LE(plot->axisRect()->width(), 0);
+  std::string overlap;
+  EXPECT_TRUE(LabelsApart(plot->xAxis, overlap)) << overlap;
+  EXPECT_EQ(WrittenLabels(plot->xAxis), QStringList{"0"});
+}
+
+// The labels of an axis with the typed step `step` fall on one stride: the
+// stride s when exactly the ticks at multiples of s steps (counted from 0)
+// carry labels; 0 when one label stands alone; -1 when they fall on none.
+int LabelStride(const QCPAxis* axis, double step) {
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> labels = axis->tickVectorLabels();
+  std::vector<long> labelled;
+  for (int i = 0; i < ticks.size(); ++i)
+    if (!labels[i].isEmpty()) labelled.push_back(std::lround(ticks[i] / step));
+  if (labelled.size() < 2) return labelled.empty() ? -1 : 0;
+  const long stride = labelled[1] - labelled[0];
+  for (int i = 0; i < ticks.size(); ++i) {
+    const long index = std::lround(ticks[i] / step);
+    if ((index % stride == 0) != (std::find(labelled.begin(), labelled.end(), index) != labelled.end()))
+      return -1;
+  }
+  return static_cast<int>(stride);
 }
 
 // A typed major step keeps its ticks at that step on a chart too narrow
 // for all their labels: only labels that would run into each other are
-// left out, and one label at least stays, also where no tick is a 50th
+// left out, those that stay fall on every 1st, 2nd, 5th, 10th, 20th, ...
+// tick, and one label at least stays, also where no tick is a 50th
 // (1.1E4 .. 4.9E4 by 1000) and every 20th would run into each other.  The
 // labels of a vertical axis are judged by their height: long ones stand
 // at every tick of a tall chart.
@@ -430,12 +441,32 @@ TEST(ChartPlot, ATypedStepKeepsItsTicks) {
   EXPECT_LT(bottom.size(), 31);
   EXPECT_EQ(bottom.front(), "0");
   EXPECT_EQ(WrittenLabels(plot.yAxis).size(), 11);
+  EXPECT_EQ(LabelStride(plot.yAxis, 1), 1);
+  EXPECT_GT(LabelStride(plot.xAxis, 1), 1);
+  // From narrow to wide, on an axis from 3 to 33, the labels fall on the
+  // strides counted from 0, and the stride shrinks through every one of
+  // them: none is passed over.
+  TChart shifted = chart;
+  shifted.Bottom.SetManual(3, 33);
+  std::set<int> strides;
+  for (int width = 120; width <= 1200; width += 15) {
+    SCOPED_TRACE(width);
+    const std::unique_ptr<ChartPlot> sized = ShownPlot(shifted, QSize(width, 500));
+    const int stride = LabelStride(sized->xAxis, 1);
+    EXPECT_TRUE(stride == 0 || stride == 1 || stride == 2 || stride == 5 || stride == 10)
+        << sized->xAxis->tickVectorLabels().join(QStringLiteral(" ")).toStdString();
+    strides.insert(stride);
+    std::string overlap;
+    EXPECT_TRUE(LabelsApart(sized->xAxis, overlap)) << overlap;
+  }
+  EXPECT_EQ(strides, (std::set<int>{0, 1, 2, 5, 10}));
 
   chart.Bottom.SetManual(1.1e4, 4.9e4);
   chart.Bottom.Increment = 1000;
   const std::unique_ptr<ChartPlot> narrow = ShownPlot(chart, QSize(120, 500));
   EXPECT_EQ(narrow->xAxis->tickVector().size(), 39);
   EXPECT_FALSE(WrittenLabels(narrow->xAxis).isEmpty());
+  EXPECT_GE(LabelStride(narrow->xAxis, 1000), 0);
   std::string overlap;
   EXPECT_TRUE(LabelsApart(narrow->xAxis, overlap)) << overlap;
 }

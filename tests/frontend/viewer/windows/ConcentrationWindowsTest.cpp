@@ -33,6 +33,7 @@
 #include "qtcommon/Images.h"
 #include "qtcommon/OnModal.h"
 #include "qtcommon/ScriptedDialogsFixture.h"
+#include "qtcommon/TickLabels.h"
 #include "qtcommon/ViewerWindowsFixture.h"
 #include "qtcommon/Widgets.h"
 
@@ -307,6 +308,17 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
   EXPECT_GT(Inked(page, QRect(127, 988, 986, 524)), 5000);
   EXPECT_GT(Inked(page, QRect(60, 185, 300, 190)), 1500);
   EXPECT_EQ(Inked(page, QRect(600, 185, 400, 150)), 0);  // beside the table
+
+  // At the window's smallest size the time axes of both charts keep their
+  // labels apart, with one label at least.
+  form.resize(form.minimumSizeHint());
+  Settle();
+  for (const TChartPanel* panel : {&form.WaterLayerGraph(), &form.SedimentGraph()}) {
+    const QCPAxis* time = panel->Plot()->xAxis;
+    std::string overlap;
+    EXPECT_TRUE(LabelsApart(time, overlap)) << overlap;
+    EXPECT_FALSE(WrittenLabels(time).isEmpty());
+  }
 }
 
 // An exposure file is missing: the window says which and closes with

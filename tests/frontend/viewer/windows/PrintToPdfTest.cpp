@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,30 @@ QImage RenderFirstPage(const std::string& pdf, const TempDir& dir) {
                               prefix + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
   return QImage(QString::fromStdString(prefix + ".png"));
+}
+
+// The smallest rectangle that holds every pixel of `image` that is not white.
+QRect InkedBox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// Whether the page's frame stands `margin` points (pixels at 72 dots per
+// inch) from each edge of the page, give or take two for the width of its
+// line and the smoothing of its edges.
+testing::AssertionResult FramedWithin(const QImage& page, double margin) {
+  const QRect box = InkedBox(page);
+  const double left = box.left(), top = box.top();
+  const double right = page.width() - 1 - box.right(), bottom = page.height() - 1 - box.bottom();
+  for (double edge : {left, top, right, bottom})
+    if (std::fabs(edge - margin) > 2)
+      return testing::AssertionFailure()
+             << "margins " << left << ", " << top << ", " << right << ", " << bottom
+             << " points, not " << margin;
+  return testing::AssertionSuccess();
 }
 
 bool HavePdftoppm() { return std::system("command -v pdftoppm >/dev/null 2>&1") == 0; }
@@ -80,6 +105,7 @@ TEST_F(PrintToPdf, WithoutAPrinterThePageIsSavedAsAPdfOnThePageSetUp) {
   ASSERT_FALSE(page.isNull()) << "pdftoppm cannot render " << pdf;
   EXPECT_EQ(page.width(), 595);  // A5 across: 210 x 148 mm
   EXPECT_EQ(page.height(), 420);
+  EXPECT_TRUE(FramedWithin(page, 5 / 25.4 * 72));  // the 5 mm margins
   // The frame and both charts: ink in the upper and the lower half of the
   // area inside the 5 mm margins and the title band.
   EXPECT_GT(Inked(page, QRect(60, 60, 475, 130)), 3000);
@@ -147,6 +173,15 @@ TEST_F(PrintToPdf, TheChooserOpensInTheRunsFolderAndFailedSavesChangeNothing) {
   const std::string text = readFile(pdf);
   EXPECT_EQ(text.substr(0, 5), "%PDF-");
   EXPECT_NE(text.find("%%EOF"), std::string::npos);
+  // On the page that "Printer setup" has not changed: A4 portrait with
+  // margins of 10 mm.
+  if (HavePdftoppm()) {
+    TempDir rendered;
+    const QImage page = RenderFirstPage(pdf, rendered);
+    ASSERT_FALSE(page.isNull()) << "pdftoppm cannot render " << pdf;
+    EXPECT_EQ(page.size(), QSize(595, 842));
+    EXPECT_TRUE(FramedWithin(page, 10 / 25.4 * 72));
+  }
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"old.pdf"});
