@@ -540,7 +540,7 @@ TEST(DamagedFiles, InputEchoRefusedWhole) {
        "line 39: 10 sediment subsystems; at most 9 can be shown"},
       {replaced(" 80 0 0\n", " 501 0 0\n"), "line 53: 501 water-layer segments; at most 500 can be shown"},
       {replaced(" 14 0\n", " -1 0\n"), "line 86: illegal number of sediment segments: -1"},
-      {replaced("wbin:", "wbin"), "the heading word \"wbin:\" was not found"},
+      {replaced("wbin:", "wbin"), "the heading \"All input data from wbin:\" was not found"},
       {replaced(" 320.0 0.0 0.0", " 320,0 0.0 0.0"), "line 51: Illegal floating-point value: \"320,0\""},
       {replaced(" 1 80\n", " 1 0\n"), "line 40: no water-layer node 0"},
       {replaced(" 1 80\n", " 1 551\n"), "line 40: no water-layer node 551"},
