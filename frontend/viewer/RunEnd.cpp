@@ -107,17 +107,35 @@ std::optional<double> LastRowTime(const std::string& path) {
 }
 
 // Whether the input echo `path` holds the heading of the loadings' part, the
-// last that the kernel reads, at the start of a line.
-// An echo is small; more than the first few MB of one is not looked at.
+// last that the kernel reads, at the start of a line, where the kernel
+// writes its headings: the ten paths of the names file, which stand on lines
+// of their own after their heading, are passed over by their place, so no
+// name can pass for it.  An echo is small; more than its first few MB is
+// not looked at.
 bool EchoReachesLoadings(const std::string& path) {
-  static constexpr std::string_view kHeading = " All input from subroutine slin:";
+  static constexpr std::string_view kNames = " Section 1: Filenames inputfiles";
+  static constexpr std::string_view kLoadings = " All input from subroutine slin:";
   static constexpr std::size_t kLimit = 4 * 1024 * 1024;
   std::ifstream in(path, std::ios::binary);
   std::string text(kLimit, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  for (std::size_t at = 0; (at = text.find(kHeading, at)) != std::string::npos; ++at)
-    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return true;
+  int pass = 0;  // lines of paths still to pass over
+  const std::string_view all(text);
+  for (std::size_t start = 0; start < all.size();) {
+    // A line ends at LF, CR LF or a lone CR.
+    std::size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(start, end - start);
+    start = end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (pass > 0) {
+      --pass;
+    } else if (line.substr(0, kNames.size()) == kNames) {
+      pass = 10;
+    } else if (line.substr(0, kLoadings.size()) == kLoadings) {
+      return true;
+    }
+  }
   return false;
 }
 

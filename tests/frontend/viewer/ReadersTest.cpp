@@ -147,6 +147,60 @@ TEST(GoldenRuns, BuffersMapNodesToSegments) {
   EXPECT_TRUE(m.list.empty());
 }
 
+// The echo repeats the names file's path and every input file's path: no
+// folder or file name, whatever words it holds, changes what is read.
+// Paths as a names file gives them, absolute or relative, with blanks, the
+// heading words, a heading's whole text at a line's start, letters beyond
+// ASCII and bytes that are not text.
+TEST(GoldenRuns, NamesInTheEchoChangeNothingRead) {
+  TempDir dir;
+  const std::string text = readFile(Golden("example", "input.out"));
+  Messages m;
+  TINPUT golden;
+  ASSERT_TRUE(golden.ReadFile(Golden("example", "input.out"), m.parser));
+  const std::string folders[] = {
+      "/home/u/KIRMEL/SCENARIOS/Dry Time 2",
+      "/x/Timestep/Time/subsystems/Space/Number/Lengths/wbin:/wbin: x",
+      "/x/Section 3/Section 4: Number segments/Section 5: Lengths segments",
+      "/x/Jos\xC3\xA9 \xC3\xA9t\xC3\xA9/\xFF\xFE",
+      "Section 2: Timestep for output (d):",
+      "Section 3: Selected sediment subsystems for output:   (no dimensions)",
+      "All input data from wlin:",
+      "All input data from wbin:",
+      "Section 4: Number segments   (no dimensions)",
+  };
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    // Every "NAME.INP" of the echo (the names file's and the input files'
+    // paths) put in the folder.
+    std::string named;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(".INP", from)) != std::string::npos; from = at) {
+      std::size_t start = at;
+      while (start > 0 && text[start - 1] != ' ') --start;
+      named += text.substr(from, start - from) + folder + "/";
+      named += text.substr(start, at + 4 - start);
+      at += 4;
+    }
+    named += text.substr(from);
+    ASSERT_NE(named.find(folder + "/WLNU.INP"), std::string::npos);
+    TINPUT in;
+    ASSERT_TRUE(in.ReadFile(dir.write("input.out", named), m.parser))
+        << (m.list.empty() ? "" : m.list.back());
+    EXPECT_EQ(in.OutputInterval(), golden.OutputInterval());
+    EXPECT_EQ(in.TimeStep(), golden.TimeStep());
+    EXPECT_EQ(in.SimulationTime(), golden.SimulationTime());
+    EXPECT_EQ(in.WaterBodyLength(), golden.WaterBodyLength());
+    ASSERT_EQ(in.NumberOfSubsystems(), golden.NumberOfSubsystems());
+    for (int i = 1; i <= in.NumberOfSubsystems(); ++i) EXPECT_EQ(in.Subsystems(i), golden.Subsystems(i));
+    ASSERT_EQ(in.NumberOfWLSegments(), golden.NumberOfWLSegments());
+    EXPECT_EQ(in.WLMidDistance(80), golden.WLMidDistance(80));
+    ASSERT_EQ(in.NumberOfSedimentSegments(), golden.NumberOfSedimentSegments());
+    EXPECT_EQ(in.SedimentMidDepth(14), golden.SedimentMidDepth(14));
+  }
+  EXPECT_TRUE(m.list.empty());
+}
+
 // Every golden run: each reader takes each file whole, and the files agree.
 TEST(GoldenRuns, EveryFileReadsWhole) {
   for (const char* run : {"example", "buffers", "freundlich", "seepage"}) {
