@@ -222,6 +222,37 @@ TEST_F(ConcentrationWindows, ConcentrationGraphWithASedimentFileMissingOrShort) 
   EXPECT_EQ(dialogs.LastInfo(), "Chart is being printed.");
 }
 
+// A run with its whole echo and no wlsoco.out (no results): the window
+// says why after the reader's line, and closes.  The echo reaches the
+// loadings: the kernel stopped after it had read most of its input, with
+// the exit status that the run script recorded; with status 0 only that
+// the run has no results.
+TEST_F(ConcentrationWindows, ConcentrationGraphOfARunWithoutResultsSaysWhy) {
+  TempDir run;
+  CopyGoldenRun("example", run.path(), {"wlsoco.out"});
+  run.write("kirmel.status", "1\nrun-1\n");
+  run.write("RUN.LOG", " Error: wetted area zero\n Program stops\n");
+  for (const std::string status : {"1", "0"}) {
+    SCOPED_TRACE(status);
+    run.write("kirmel.status", status + "\nrun-1\n");
+    dialogs->Clear();
+    TConcentrationGraphForm form(nullptr, run.str());
+    form.show();
+    Settle();
+    EXPECT_TRUE(form.ReadFailed());
+    const std::string why =
+        status == "1"
+            ? "KIRMEL stopped before it wrote any results of this run (\"" + run.str() +
+                  "\"): while reading the loadings of its input, or in the initial calculations "
+                  "after it.\rKIRMEL stopped with exit status 1.\rSee the messages in \"" +
+                  run.file("message.out") + "\".\rThe last messages of KIRMEL on its console (\"" +
+                  run.file("RUN.LOG") + "\"):\r  Error: wetted area zero\r  Program stops"
+            : "The run has no results.";
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{"Cannot open file \"" + run.file("wlsoco.out") + "\"\r" + why});
+  }
+}
+
 // ---- concentration in time ----
 
 TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
