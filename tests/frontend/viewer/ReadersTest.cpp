@@ -947,6 +947,44 @@ TEST(LongRuns, StepsBeyondTheirFieldAreReadWhole) {
   negative(TWBSCOList(), "wbsco080.out", 30);
 }
 
+// A run of more than 999999 steps whose water-layer file lost the last 30
+// rows of a block in its middle (20 d): where the next block begins (a new
+// time, segment 1), the reading stops and names the short block; the blocks
+// before stay, and no row of the next block is taken into the short one.
+TEST(LongRuns, AMiddleBlockCutShortIsNamedWhereTheNextBegins) {
+  TempDir dir;
+  Messages m;
+  std::istringstream in(readFile(Golden("example", "wlsoco.out")));
+  std::string text;
+  long line = 0;
+  long next = 0;  // the line of the first row of 20.5 d
+  for (std::string row; std::getline(in, row);) {
+    double time = 0;
+    int segment = 0;
+    if (std::sscanf(row.c_str(), "%lf %d", &time, &segment) == 2) {
+      if (time >= 15) row.replace(row.size() - 6, 6, "******");
+      if (time == 20 && segment > 50) continue;
+      if (time == 20.5 && segment == 1) next = line + 1;
+    }
+    text += row + "\n";
+    ++line;
+  }
+  const std::string path = dir.write("wlsoco.out", text);
+  TWLSOCOList wl;
+  ASSERT_TRUE(wl.ReadFile(path, m.parser));
+  EXPECT_EQ(wl.ReadError(), path + ", line " + std::to_string(next) +
+                                ": the time block before this line has 50 rows where 80 were "
+                                "expected");
+  EXPECT_FALSE(wl.ReadErrorAtEnd());
+  EXPECT_EQ(m.list, std::vector<std::string>{wl.ReadError()});
+  EXPECT_EQ(wl.NumberOfTimesteps(), 40);  // 0 .. 19.5 d
+  EXPECT_EQ(wl.RecordsPerTimestep(), 80);
+  EXPECT_EQ(wl.Count(), 40 * 80 + 50);
+  EXPECT_EQ(wl.GetItem(wl.RecordIndex(40, 80)).Time, 19.5);
+  EXPECT_EQ(wl.GetItem(wl.Count() - 1).Time, 20);
+  EXPECT_EQ(wl.GetItem(wl.Count() - 1).Segment, 50);
+}
+
 // A sediment time block one layer short is refused where it stands: the
 // blocks before keep their layers, and no later profile is shifted by a
 // row.
