@@ -69,7 +69,7 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 // fit).  Nothing when the file's end holds none (a cut or damaged end, a
 // header alone, no file).
 std::optional<double> LastRowTime(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::string tail(kTailBytes, '\0');
   const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -304,6 +304,8 @@ std::string TRunEnd::StoppedInInputText() const {
 }
 
 std::string TRunEnd::NoResultsText() const {
+  if (stillWritten_)
+    return "KIRMEL is still writing this run (\"" + dir_ + "\") and has written no results yet.";
   // A recorded failure with an echo: where the echo ends tells how far the
   // kernel got.  The loadings come last; after them the kernel makes its
   // initial calculations, which can stop it too, before any output.

@@ -104,7 +104,8 @@ class TRunEnd {
   // line of its own NoResultsText.  Nothing for a run with results, whose
   // missing file may be one that its output switches left out.
   void ReportNoResults(TOutputCache& cache, TReadContext& context) const;
-  // What is known of a run without results: with a recorded status other
+  // What is known of a run without results: that KIRMEL is still writing it
+  // and has written none yet; with a recorded status other
   // than 0 and an input echo, that KIRMEL stopped while reading its input
   // (an echo that ends before the loadings' part), or before any results,
   // while reading the loadings or in its initial calculations; else "The
