@@ -8,7 +8,8 @@
 #   cmake -DSOURCE_DIR=... -DRUN=... -DROOT=... -P ScreensSetup.cmake
 # With -DCUT=ON the run's wlsoco.out is cut in the middle of a line; with
 # -DEARLY=ON its echo says it was set to simulate 60 days, so its complete
-# files of 30 days end early.
+# files of 30 days end early.  With -DDRY=ON the run's input echo repeats
+# absolute paths into a scenario folder named "Dry Time 2".
 # Check: the run folder holds the same files with the same checksums, so the
 # tool wrote nothing into the run it was given.
 #   cmake -DRUN=... -DCHECK=ON -P ScreensSetup.cmake
@@ -84,6 +85,18 @@ if(EARLY)
     message(FATAL_ERROR "No simulation time of 30 days in ${RUN}/input.out")
   endif()
   file(WRITE "${RUN}/input.out" "${early}")
+endif()
+if(DRY)
+  # The echo of a run whose names file gives absolute paths into a scenario
+  # folder "Dry Time 2": every input file's path repeated, blanks and the
+  # heading word "Time" in it.
+  file(READ "${RUN}/input.out" echo)
+  foreach(name OPOUT WLNU WLPA WLST WBNU WBPA WBST HY SL)
+    string(REPLACE " ${name}.INP" " ${ROOT}/SCENARIOS/Dry Time 2/${name}.INP" echo "${echo}")
+  endforeach()
+  string(REPLACE " SU.INP" " ${ROOT}/PESTICIDES/Cpf/SU.INP" echo "${echo}")
+  string(REPLACE " FILES.INP" " ${RUN}/FILES.INP" echo "${echo}")
+  file(WRITE "${RUN}/input.out" "${echo}")
 endif()
 run_manifest("${RUN}" manifest)
 file(WRITE "${RUN}.sha256" "${manifest}")

@@ -181,21 +181,26 @@ void TComparison::Reading(const std::function<void(TReadContext&)>& reads) {
   } catch (const TReadCancelled&) {
     // A cancelled choice changes nothing and says nothing.
     reports_.Take();
-    notice_.clear();
+    notice_ = nullptr;
     throw;
   } catch (...) {
-    ShowReports();  // what was read before the failure is still said
+    ShowReports(context);  // what was read before the failure is still said
     throw;
   }
-  ShowReports();
+  ShowReports(context);
 }
 
-void TComparison::ShowReports() {
+void TComparison::ShowReports(const TReadContext& context) {
   const std::string text = reports_.Take();
-  const std::string notice = std::move(notice_);
-  notice_.clear();
+  const std::string notice = notice_ ? notice_(context.StoppedFiles()) : std::string();
+  notice_ = nullptr;
   SayWithNotice(notice, text, [this](const std::string& m) { parser_.ShowMessage(m); },
                 Information);
+}
+
+void TComparison::JudgeRun(const TComparedRun& run, TReadContext& context) {
+  context.SetRunStillWritten(run.StillWritten);
+  context.SetRunStoppedShort(run.StoppedShort);
 }
 
 bool TComparison::ReadRun(const std::string& dir, TComparedRun& run, TReadContext& context) {
@@ -203,10 +208,25 @@ bool TComparison::ReadRun(const std::string& dir, TComparedRun& run, TReadContex
   const TRunEnd end(dir, MarkerPath(TSettings(root_)));
   if (!end.ReadEcho(cache_, context, run.Input) || !end.HasResultFile("wlsoco.out", context))
     return false;
+  // How the run ended, judged before its files are read: a run still
+  // written, or one that stopped short, ends its files where the kernel
+  // got to, and the notice says so instead of the readers.
+  run.StillWritten = end.StillWritten();
+  run.StoppedShort = end.StoppedShort(run.Input);
+  JudgeRun(run, context);
   // A file that stopped early gives its complete time blocks; the reader
   // has said where it stopped.
   if (!cache_.WLSOCO(dir + "/wlsoco.out", context, run.WLSOCO)) return false;
-  notice_ = end.StoppedNotice(run.Input, LastOutputTime(run.WLSOCO), DecimalSeparator);
+  if (run.StillWritten) {
+    notice_ = [end](const std::vector<std::string>&) { return end.StillWritingNotice(); };
+  } else {
+    const TINPUT echo = run.Input;
+    const std::optional<double> reached = LastOutputTime(run.WLSOCO);
+    const char separator = DecimalSeparator;
+    notice_ = [end, echo, reached, separator](const std::vector<std::string>& stopped) {
+      return end.StoppedNotice(echo, reached, separator, stopped);
+    };
+  }
   return true;
 }
 
@@ -282,7 +302,10 @@ void TComparison::ChooseNode(int r, int line) {
   if (line < 1 || line > static_cast<int>(choices.size())) return;
   const int node = choices[static_cast<std::size_t>(line - 1)];
   if (NodeIsSubsystem()) {
-    Reading([&](TReadContext& context) { TakeSubsystem(run, node, context); });
+    Reading([&](TReadContext& context) {
+      JudgeRun(run, context);
+      TakeSubsystem(run, node, context);
+    });
   } else {
     run.Node = node;
   }

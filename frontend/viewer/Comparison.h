@@ -13,10 +13,11 @@
 // one message, each file once.  So the names, choices and readers of a set-up always belong
 // together.  The runs' files come through the viewer's cache: a run
 // compared with the run of the window it was opened from, or with itself,
-// is not read again.  A run chosen whose files end short of the time it was
-// set to simulate is said once a choice, as the graph windows say it
-// (TRunEnd): to Information, or first in the message of that choice when
-// there is one; a missing or cut input echo is said as they say it too.
+// is not read again.  A run chosen that KIRMEL is still writing, or that
+// stopped short of the time it was set to simulate, is said once a choice,
+// as the graph windows say it (TRunEnd): to Information, or first in the
+// message of that choice when there is one; a missing or cut input echo, or
+// a run without results, is said as they say it too.
 //
 // Two comparisons, each of two types (100 the water layer, 200 the sediment):
 //   TCompareConc      at one output time: concentration along the water body,
@@ -67,6 +68,10 @@ struct TComparedRun {
   TINPUT Input;
   TWLSOCOList WLSOCO;
   TWBSCOList WBSCO;  // the sediment concentrations of the chosen subsystem
+  // How the run ended when it was read (TRunEnd): KIRMEL still writing it,
+  // or stopped short of the time it was set to simulate.
+  bool StillWritten = false;
+  bool StoppedShort = false;
 };
 
 // "This is not a valid run." and where valid runs are, on three lines.
@@ -151,7 +156,12 @@ class TComparison {
   // A choice the user cancelled (TReadCancelled) changes nothing and says
   // nothing.
   void Reading(const std::function<void(TReadContext&)>& reads);
-  void ShowReports();
+  // Hands what the reads of `context` reported to the sink, after the notice
+  // of the run read (its stop said with what `context` found at its files'
+  // ends).
+  void ShowReports(const TReadContext& context);
+  // Sets how `run` ended on a context that reads its files.
+  static void JudgeRun(const TComparedRun& run, TReadContext& context);
   // Whether the node of a run is a selected sediment subsystem (else a
   // segment of the water body).
   virtual bool NodeIsSubsystem() const = 0;
@@ -187,8 +197,9 @@ class TComparison {
   std::string root_;
   TComparisonKind kind_ = TComparisonKind::None;
   TReadReports reports_;
-  // The notice of the run the current choice read.
-  std::string notice_;
+  // The notice of the run the current choice read, made when the choice's
+  // reads are done (from the files whose ends its stop explains).
+  std::function<std::string(const std::vector<std::string>&)> notice_;
   TComparedRun runs_[2];
   std::string measuredFile_;
   TWLMeasure wlMeasure_;

@@ -31,6 +31,7 @@ bool TDBList::ReadFile(const std::string& fileName, TReadContext& context) {
     if (items_.empty()) scan.FailAtEnd("the file ends before its first output time");
   } catch (const detail::TReadFault& fault) {
     readError_ = scan.Report(fault);
+    readErrorAtEnd_ = fault.AtEnd;
   }
   return true;
 }

@@ -47,6 +47,7 @@ bool TECList::ReadFile(const std::string& fileName, int SkipLines, TReadContext&
     }
   } catch (const detail::TReadFault& fault) {
     readError_ = scan.Report(fault);
+    readErrorAtEnd_ = fault.AtEnd;
   }
   return true;
 }

@@ -17,22 +17,72 @@ int ReadCount(detail::TFileScan& scan, std::string_view token, int max, const st
   return n;
 }
 
-// The token at the start of the line under the heading word `word`.
-std::string ValueUnder(detail::TFileScan& scan, const std::string& word) {
-  scan.Find(word);
-  if (!scan.NextLine()) scan.Fail("the file ends under the heading word \"" + word + "\"");
-  std::string_view token;
-  if (!scan.First(token)) scan.Fail("the file ends under the heading word \"" + word + "\"");
-  return std::string(token);
+// The headings the reader takes its values from, as the kernel writes them
+// at the start of a line of the echo (what follows them on that line, their
+// units, is left out).  Only a line that begins so is a heading: the paths
+// the echo repeats stand on lines of their own ("Input from ...:" lines and
+// the ten lines of the names file, passed over by their place), so no name
+// of a folder or file can be taken for one.
+constexpr std::string_view kNamesHeading = " Section 1: Filenames inputfiles";
+constexpr int kNamesFileLines = 10;
+constexpr std::string_view kIntervalHeading = " Section 2: Timestep for output (d):";
+constexpr std::string_view kSubsystemsHeading =
+    " Section 3: Selected sediment subsystems for output:";
+constexpr std::string_view kWaterLayerHeading = " All input data from wlin:";
+constexpr std::string_view kTimeHeading = " Section 2: Time parameters";
+constexpr std::string_view kSpaceHeading = " Section 3: Space parameters";
+constexpr std::string_view kNumberHeading = " Section 4: Number segments";
+constexpr std::string_view kLengthsHeading = " Section 5: Lengths segments";
+constexpr std::string_view kSedimentHeading = " All input data from wbin:";
+
+// The heading as a message names it.
+std::string Named(std::string_view heading) {
+  return "the heading \"" + std::string(heading.substr(1)) + "\"";
 }
 
-// Mid-points of n consecutive lengths, read as the next n tokens.
-std::vector<double> MidPoints(detail::TFileScan& scan, int n) {
+// Passes over lines up to the next that begins with `heading`.
+void FindHeading(detail::TFileScan& scan, std::string_view heading) {
+  std::string_view line;
+  while (scan.NextRawLine(line)) {
+    // A last line without its line end is where the file was cut.
+    if (!scan.LineTerminated())
+      scan.FailAtEnd("the file ends inside this line (it has no line end)");
+    if (line.substr(0, heading.size()) == heading) return;
+  }
+  scan.FailAtEnd(Named(heading) + " was not found");
+}
+
+// The next line, whole, as the current line: a line that lacks its line end
+// was cut.
+void NextWholeLine(detail::TFileScan& scan, const std::string& what) {
+  std::string_view line;
+  if (!scan.NextRawLine(line)) scan.FailAtEnd("the file ends " + what);
+  if (!scan.LineTerminated()) scan.FailAtEnd("the file ends inside this line (it has no line end)");
+}
+
+// The first token of the line under `heading` (just found).
+std::string_view ValueUnder(detail::TFileScan& scan, std::string_view heading) {
+  NextWholeLine(scan, "under " + Named(heading));
+  std::string_view token;
+  if (!scan.NextOnLine(token)) scan.Fail("no value under " + Named(heading));
+  return token;
+}
+
+// The next token of a list of values, which may run on over the following
+// lines (empty ones included, as an empty list writes).
+std::string_view ListValue(detail::TFileScan& scan, std::string_view heading) {
+  std::string_view token;
+  while (!scan.NextOnLine(token)) NextWholeLine(scan, "inside the values under " + Named(heading));
+  return token;
+}
+
+// Mid-points of n consecutive lengths of the list under `heading`.
+std::vector<double> MidPoints(detail::TFileScan& scan, int n, std::string_view heading) {
   std::vector<double> mids;
   mids.reserve(static_cast<std::size_t>(n));
   double sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double length = scan.Real(scan.Next(false));
+    const double length = scan.Real(ListValue(scan, heading));
     mids.push_back(sum + length / 2);
     sum += length;
   }
@@ -54,25 +104,39 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
   TINPUT in;
   try {
     std::string_view token;
-    in.outputInterval_ = scan.Real(ValueUnder(scan, "Timestep"));
-    const int subsystems =
-        ReadCount(scan, ValueUnder(scan, "subsystems"), MaxSubsystems, "sediment subsystems");
+    // The names file's ten paths, passed over by their place: whatever
+    // they hold is no heading.
+    FindHeading(scan, kNamesHeading);
+    for (int i = 0; i < kNamesFileLines; ++i)
+      NextWholeLine(scan, "inside the paths under " + Named(kNamesHeading));
+
+    FindHeading(scan, kIntervalHeading);
+    in.outputInterval_ = scan.Real(ValueUnder(scan, kIntervalHeading));
+    FindHeading(scan, kSubsystemsHeading);
+    const int subsystems = ReadCount(scan, ValueUnder(scan, kSubsystemsHeading), MaxSubsystems,
+                                     "sediment subsystems");
     // A node beyond the run's water body is kept: the kernel ignores it and
     // writes no files for it, and the windows leave it out.
+    NextWholeLine(scan, "inside the values under " + Named(kSubsystemsHeading));
     for (int i = 0; i < subsystems; ++i) {
-      const int node = scan.Integer(scan.Next(false));
+      const int node = scan.Integer(ListValue(scan, kSubsystemsHeading));
       if (node < 1 || node > 2 * MaxBufferSegments + MaxSegments)
         scan.Fail("no water-layer node " + std::to_string(node));
       in.subsystems_.push_back(node);
     }
 
-    in.timeStep_ = scan.Real(ValueUnder(scan, "Time"));
+    // The water layer's part.
+    FindHeading(scan, kWaterLayerHeading);
+    FindHeading(scan, kTimeHeading);
+    in.timeStep_ = scan.Real(ValueUnder(scan, kTimeHeading));
     in.simulationTime_ = scan.Real(scan.Next());
-    in.waterBodyLength_ = scan.Real(ValueUnder(scan, "Space"));
+    FindHeading(scan, kSpaceHeading);
+    in.waterBodyLength_ = scan.Real(ValueUnder(scan, kSpaceHeading));
 
     // Water body, front buffer, end buffer; echoes without buffer counts
     // have none.
-    const int segments = ReadCount(scan, ValueUnder(scan, "Number"), MaxSegments,
+    FindHeading(scan, kNumberHeading);
+    const int segments = ReadCount(scan, ValueUnder(scan, kNumberHeading), MaxSegments,
                                    "water-layer segments");
     if (scan.NextOnLine(token))
       in.frontBuffer_ = ReadCount(scan, token, MaxBufferSegments, "front-buffer segments");
@@ -80,20 +144,23 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
       in.endBuffer_ = ReadCount(scan, token, MaxBufferSegments, "end-buffer segments");
 
     // The lengths: front buffer first, then the water body.
-    scan.Find("Lengths");
-    if (!scan.NextLine()) scan.Fail("the file ends under the heading word \"Lengths\"");
-    MidPoints(scan, in.frontBuffer_);
-    in.wlMidDistance_ = MidPoints(scan, segments);
+    FindHeading(scan, kLengthsHeading);
+    NextWholeLine(scan, "under " + Named(kLengthsHeading));
+    MidPoints(scan, in.frontBuffer_, kLengthsHeading);
+    in.wlMidDistance_ = MidPoints(scan, segments, kLengthsHeading);
 
-    scan.Find("wbin:");
-    const int layers = ReadCount(scan, ValueUnder(scan, "Number"), MaxSegments,
+    // The sediment's part.
+    FindHeading(scan, kSedimentHeading);
+    FindHeading(scan, kNumberHeading);
+    const int layers = ReadCount(scan, ValueUnder(scan, kNumberHeading), MaxSegments,
                                  "sediment segments");
-    scan.Find("Lengths");
-    if (!scan.NextLine()) scan.Fail("the file ends under the heading word \"Lengths\"");
-    in.sedimentMidDepth_ = MidPoints(scan, layers);
-    // The echo goes on with the sediment's other input: a file that ends
-    // here was cut, perhaps inside the last thickness.
-    if (!scan.NextLine()) scan.Fail("the file ends after the sediment segments' lengths");
+    FindHeading(scan, kLengthsHeading);
+    NextWholeLine(scan, "under " + Named(kLengthsHeading));
+    in.sedimentMidDepth_ = MidPoints(scan, layers, kLengthsHeading);
+    // The line of the lower buffer's thicknesses follows (empty without
+    // one): a file that ends before it was cut.
+    std::string_view line;
+    if (!scan.NextRawLine(line)) scan.FailAtEnd("the file ends after the sediment segments' lengths");
   } catch (const detail::TReadFault& fault) {
     scan.Refuse(fault);
     return false;

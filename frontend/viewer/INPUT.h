@@ -1,16 +1,23 @@
 // Reader of the input echo file "INPUT.OUT": the run geometry the graph
 // windows need.
 //
-// The values are found by the words of the echo's section headings, each
-// value being the first token of the line under its heading: the output
-// interval ("Timestep"), the selected sediment subsystems ("subsystems"),
-// the water layer's time step and the time simulated ("Time"), the
-// water-body length ("Space"), the
-// numbers of water-layer segments ("Number": water body, front buffer, end
-// buffer) and their lengths ("Lengths": front buffer, water body, end
-// buffer), then, after "wbin:", the number of sediment segments and their
-// thicknesses.  Mid-point distances and depths are running sums of the
-// lengths; the distances count from the start of the water body.
+// The values are found under the echo's section headings, each the first
+// token of the line under its heading: the output interval ("Section 2:
+// Timestep for output"), the selected sediment subsystems ("Section 3:
+// Selected sediment subsystems", their nodes on the line after the count),
+// then in the water layer's part (after "All input data from wlin:") its
+// time step and the time simulated ("Section 2: Time parameters"), the
+// water-body length ("Section 3: Space parameters"), the numbers of
+// water-layer segments ("Section 4: Number segments": water body, front
+// buffer, end buffer) and their lengths ("Section 5: Lengths segments":
+// front buffer, water body, end buffer), and in the sediment's part (after
+// "All input data from wbin:") the number of sediment segments and their
+// thicknesses.  A heading counts only at the start of a line, where the
+// kernel writes it, and the ten paths of the names file are passed over by
+// their place: no folder or file name that the echo repeats can be taken
+// for a heading or change what is read.  Mid-point distances and depths are
+// running sums of the lengths; the distances count from the start of the
+// water body.
 //
 // A file that lacks a heading or a value, that ends inside a line the
 // reader needs, whose counts exceed what a run can hold (9 subsystems,

@@ -14,7 +14,8 @@ constexpr int kColumns = 12;
 // Reads the N leading numbers of every data line into the fields of a new
 // record; `items` and `readError` belong to a list just cleared.
 template <class Record, std::size_t N>
-bool ReadColumns(std::vector<Record>& items, std::string& readError, const std::string& fileName,
+bool ReadColumns(std::vector<Record>& items, std::string& readError, bool& readErrorAtEnd,
+                 const std::string& fileName,
                  TReadContext& context, std::size_t rowWidth,
                  double Record::*const (&fields)[N]) {
   detail::TFileScan scan(context, fileName);
@@ -33,6 +34,7 @@ bool ReadColumns(std::vector<Record>& items, std::string& readError, const std::
     if (items.empty()) scan.FailAtEnd("the file ends before its first output time");
   } catch (const detail::TReadFault& fault) {
     readError = scan.Report(fault);
+    readErrorAtEnd = fault.AtEnd;
   }
   return true;
 }
@@ -50,7 +52,7 @@ bool TWLMBList::ReadFile(const std::string& fileName, TReadContext& context) {
                                       &R::Remaining,   &R::ToSed,       &R::Volatilized,
                                       &R::Transformed, &R::OutEnd,      &R::OutFront};
   ClearItems();
-  return ReadColumns(items_, readError_, fileName, context, kRowWidth, fields);
+  return ReadColumns(items_, readError_, readErrorAtEnd_, fileName, context, kRowWidth, fields);
 }
 
 bool TWBMBALLList::ReadFile(const std::string& fileName, Parser& parser) {
@@ -63,7 +65,7 @@ bool TWBMBALLList::ReadFile(const std::string& fileName, TReadContext& context) 
   static double R::*const fields[] = {&R::Time,      &R::Initial, &R::FromWL,     &R::UpSeepage,
                                       &R::Remaining, &R::ToWL,    &R::Percolated, &R::Transformed};
   ClearItems();
-  return ReadColumns(items_, readError_, fileName, context, kRowWidth, fields);
+  return ReadColumns(items_, readError_, readErrorAtEnd_, fileName, context, kRowWidth, fields);
 }
 
 }  // namespace kirmel::fe

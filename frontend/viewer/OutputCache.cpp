@@ -61,6 +61,13 @@ std::string ErrorOf(const Table& table) {
 
 std::string ErrorOf(const TINPUT&) { return {}; }
 
+template <class Table>
+bool ErrorAtEnd(const Table& table) {
+  return table.ReadErrorAtEnd();
+}
+
+bool ErrorAtEnd(const TINPUT&) { return false; }
+
 }  // namespace
 
 TOutputCache::TOutputCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
@@ -80,7 +87,7 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
       e.LastUse = ++clock_;
       out = *std::static_pointer_cast<const Table>(e.Table);
       // The reader named the file as it is on disk: by the key's path.
-      if (!e.ReadError.empty()) context.ReportStopped(e.Key.Path, e.ReadError);
+      if (!e.ReadError.empty()) context.ReportStopped(e.Key.Path, e.ReadError, e.ReadErrorAtEnd);
       return true;
     }
   }
@@ -92,6 +99,7 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
     TEntry entry;
     entry.Key = *key;
     entry.ReadError = ErrorOf(*table);
+    entry.ReadErrorAtEnd = ErrorAtEnd(*table);
     entry.Bytes = BytesOf(*table);
     entry.Table = std::move(table);
     Store(std::move(entry));

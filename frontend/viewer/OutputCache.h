@@ -89,6 +89,7 @@ class TOutputCache {
   struct TEntry {
     TKey Key;
     std::string ReadError;
+    bool ReadErrorAtEnd = false;
     std::shared_ptr<const void> Table;
     std::size_t Bytes = 0;
     std::uint64_t LastUse = 0;

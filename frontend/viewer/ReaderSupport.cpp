@@ -31,8 +31,78 @@ void TReadContext::Report(const std::string& fileName, const std::string& messag
   if (sink_) sink_(message);
 }
 
-void TReadContext::ReportStopped(const std::string& fileName, const std::string& message) {
-  if (!runStillWritten_) Report(fileName, message);
+void TReadContext::ReportStopped(const std::string& fileName, const std::string& message,
+                                 bool atEnd) {
+  if (runStillWritten_) return;
+  if (atEnd && runStoppedShort_) {
+    // Where the kernel stopped: named by the notice of the stop, once.
+    if (named_.insert(fileName).second) stoppedFiles_.push_back(fileName);
+    return;
+  }
+  Report(fileName, message);
+}
+
+// ---- texts shown ----
+
+namespace {
+
+// The length of the UTF-8 character of a printable code point at `at`; 0
+// when the bytes there are no such character.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(at);
+  std::size_t n;
+  std::uint32_t code;
+  std::uint32_t least;
+  if (c >= 0x20 && c < 0x7F) return 1;
+  if ((c & 0xE0u) == 0xC0u) {
+    n = 2, code = c & 0x1Fu, least = 0x80;
+  } else if ((c & 0xF0u) == 0xE0u) {
+    n = 3, code = c & 0x0Fu, least = 0x800;
+  } else if ((c & 0xF8u) == 0xF0u) {
+    n = 4, code = c & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + n > text.size()) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3Fu);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code >= 0x80 && code <= 0x9F) return 0;  // C1 control characters
+  return n;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t n = Utf8Length(text, at)) {
+      out.append(text.substr(at, n));
+      at += n;
+    } else {
+      const unsigned char c = static_cast<unsigned char>(text[at++]);
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string ShownMessage(std::string_view message) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t cr = message.find('\r', start);
+    out += ShownText(message.substr(start, cr == std::string_view::npos ? cr : cr - start));
+    if (cr == std::string_view::npos) return out;
+    out += '\r';
+    start = cr + 1;
+  }
 }
 
 // ---- reports ----
@@ -130,7 +200,7 @@ namespace {
 constexpr std::size_t kBlock = 1024 * 1024;
 
 std::string At(const std::string& fileName, long line, const std::string& what) {
-  return fileName + ", line " + std::to_string(line) + ": " + what;
+  return ShownText(fileName) + ", line " + std::to_string(line) + ": " + what;
 }
 
 }  // namespace
@@ -162,7 +232,7 @@ bool TLineSource::Open() {
     }
   }
   if (fd_ < 0) {
-    context_.Report(fileName_, "Cannot open file \"" + fileName_ + "\"");
+    context_.Report(fileName_, "Cannot open file \"" + ShownText(fileName_) + "\"");
     return false;
   }
   // A block of the file at a time, or the whole of a smaller file; always
@@ -204,7 +274,8 @@ bool TLineSource::Fill() {
     n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
   } while (n < 0 && errno == EINTR);
   if (n < 0)
-    throw TReadFault{fileName_ + ": the file could not be read (" + std::strerror(errno) + ")"};
+    throw TReadFault{ShownText(fileName_) + ": the file could not be read (" +
+                     std::strerror(errno) + ")"};
   if (n == 0) {
     atEnd_ = true;
     return false;
@@ -294,7 +365,8 @@ bool TFileScan::ReadDataLine() {
     // The kernel ends every line: a last line without its end that is
     // shorter than a row (blanks only, perhaps) is where the file was cut.
     if (!source_.Terminated() && !rules_.UserFile && (rowWidth_ == 0 || raw.size() < rowWidth_))
-      FailAt(Line(), "the file ends inside this line (it has no line end)");
+      throw TReadFault{At(FileName(), Line(), "the file ends inside this line (it has no line end)"),
+                       true};
     // A line of blanks, or one whose content a "!" ends at once, holds no
     // token either.
     const std::size_t first = raw.find_first_not_of(' ');
@@ -338,7 +410,7 @@ bool TFileScan::First(std::string_view& token) {
 std::string_view TFileScan::Next(bool sameLine) {
   if (haveLine_ && AtToken()) return TakeToken();
   if (sameLine) FailAt(recordLine_, "the line ends before the record is complete");
-  if (!ReadDataLine()) Fail("the file ends before the record is complete");
+  if (!ReadDataLine()) FailAtEnd("the file ends before the record is complete");
   return TakeToken();
 }
 
@@ -370,6 +442,17 @@ int TFileScan::TokensLeft() {
 
 bool TFileScan::NextLine() { return ReadDataLine(); }
 
+bool TFileScan::NextRawLine(std::string_view& line) {
+  haveLine_ = false;
+  line_ = {};
+  column_ = 0;
+  if (!source_.Next(line)) return false;
+  line_ = line;
+  haveLine_ = true;
+  recordLine_ = Line();
+  return true;
+}
+
 void TFileScan::Find(std::string_view word) {
   std::string_view token;
   while (First(token))
@@ -381,14 +464,14 @@ double TFileScan::Real(std::string_view token) const {
   double value = 0;
   const bool commaToo = rules_.UserFile || context_.DecimalSeparator() == ',';
   if (!ConvertReal(token, commaToo, value))
-    Fail("Illegal floating-point value: \"" + std::string(token) + "\"");
+    Fail("Illegal floating-point value: \"" + ShownText(token) + "\"");
   return value;
 }
 
 int TFileScan::Integer(std::string_view token) const {
   int value = 0;
   if (!ConvertInteger(token, value)) {
-    std::string what = "Illegal integer value: " + std::string(token);
+    std::string what = "Illegal integer value: " + ShownText(token);
     if (!token.empty() && token.find_first_not_of('*') == std::string_view::npos)
       what += " (the value did not fit its field)";
     Fail(what);
@@ -400,7 +483,7 @@ int TFileScan::Step(std::string_view token) const {
   if (!token.empty() && token.find_first_not_of('*') == std::string_view::npos)
     return kStepDidNotFit;
   const int step = Integer(token);
-  if (step < 0) Fail("Illegal time step: " + std::string(token));
+  if (step < 0) Fail("Illegal time step: " + ShownText(token));
   return step;
 }
 
@@ -411,13 +494,13 @@ void TFileScan::FailAt(long line, const std::string& what) const {
 }
 
 void TFileScan::FailAtEnd(const std::string& what) const {
-  if (Line() == 0) throw TReadFault{FileName() + ": the file is empty"};
-  FailAt(Line(), what);
+  if (Line() == 0) throw TReadFault{ShownText(FileName()) + ": the file is empty", true};
+  throw TReadFault{At(FileName(), Line(), what), true};
 }
 
 std::string TFileScan::Report(const TReadFault& fault) {
   Close();
-  context_.ReportStopped(FileName(), fault.message);
+  context_.ReportStopped(FileName(), fault.message, fault.AtEnd);
   return fault.message;
 }
 

@@ -70,14 +70,29 @@ class TReadContext {
   // is not reported (ReportStopped); the rest is reported as always.
   void SetRunStillWritten(bool written) { runStillWritten_ = written; }
   bool RunStillWritten() const { return runStillWritten_; }
+  // The files belong to a run that KIRMEL stopped before the time it was set
+  // to simulate: a file that ends before it holds what it should (its last
+  // line cut, its table of maxima not written) ends where the kernel
+  // stopped.  Such a file is not reported but kept in StoppedFiles, for the
+  // notice of the stop to name; damage elsewhere in a file is reported as
+  // always.
+  void SetRunStoppedShort(bool stopped) { runStoppedShort_ = stopped; }
+  bool RunStoppedShort() const { return runStoppedShort_; }
+  // Whether a message about `fileName` (as it is on disk) was given, or the
+  // file kept in StoppedFiles.
+  bool Named(const std::string& fileName) const { return named_.count(fileName) > 0; }
+  // The files whose end the stop explains, each once, in the order read.
+  const std::vector<std::string>& StoppedFiles() const { return stoppedFiles_; }
 
   // Hands `message` about `fileName` (a file that cannot be opened, or that
   // its reader refuses) to the sink unless this context named the file
   // before.
   void Report(const std::string& fileName, const std::string& message);
   // The same for a file whose reading stopped at a fault, the records
-  // before it kept.
-  void ReportStopped(const std::string& fileName, const std::string& message);
+  // before it kept; `atEnd`: the fault is that the file ends early (see
+  // SetRunStillWritten and SetRunStoppedShort).
+  void ReportStopped(const std::string& fileName, const std::string& message,
+                     bool atEnd = false);
   // The progress callback's answer; true when there is none.
   bool Progress(const std::string& fileName, std::uint64_t done, std::uint64_t size) const {
     return !progress_ || progress_(fileName, done, size);
@@ -88,8 +103,17 @@ class TReadContext {
   char decimalSeparator_ = '.';
   TReadProgress progress_;
   bool runStillWritten_ = false;
+  bool runStoppedShort_ = false;
   std::set<std::string> named_;
+  std::vector<std::string> stoppedFiles_;
 };
+
+// A text from a file or a name on disk as a message shows it: bytes that are
+// not text (control characters, bytes that are not UTF-8) as \xNN, the rest
+// as it is.  ShownMessage does the same for each line of a message, keeping
+// the CRs that join them.
+std::string ShownText(std::string_view text);
+std::string ShownMessage(std::string_view message);
 
 // What the reads of one user action report, to be shown as one message:
 // each message on a line of its own, in the order they came, the lines
@@ -125,16 +149,21 @@ class TRecordList {
   void ClearItems() {
     items_.clear();
     readError_.clear();
+    readErrorAtEnd_ = false;
   }
   // Empty after a read that took the whole file; otherwise the message that
   // reported why the read stopped.
   const std::string& ReadError() const { return readError_; }
+  // Whether that fault is that the file ends early (cut inside its last
+  // line, or before it holds what it should); false for damage inside it.
+  bool ReadErrorAtEnd() const { return readErrorAtEnd_; }
   // Bytes the records hold.
   std::size_t MemoryBytes() const { return items_.capacity() * sizeof(Record); }
 
  protected:
   std::vector<Record> items_;
   std::string readError_;
+  bool readErrorAtEnd_ = false;
 };
 
 // The longest lines the files can hold.  A kernel time-series file's rows
@@ -172,9 +201,11 @@ inline int StandInStep(std::size_t t) { return -static_cast<int>(t); }
 namespace detail {
 
 // A file that does not hold what its reader expects; `message` names the
-// file and line.  Thrown and caught inside the readers only.
+// file and line.  `AtEnd`: what is wrong is that the file ends there, before
+// it holds what it should.  Thrown and caught inside the readers only.
 struct TReadFault {
   std::string message;
+  bool AtEnd = false;
 };
 
 // The lines of one file, read in large blocks.  A line is a view into the
@@ -283,6 +314,13 @@ class TFileScan {
   // SkipTo of the token reader; a fault naming the word when the file ends
   // first.
   void Find(std::string_view word);
+  // The next line of the file as it stands, empty lines and lines that look
+  // like comments included; false at the end of the file.  It becomes the
+  // current line, its tokens taken from its start (NextOnLine, Next).  A
+  // last line that lacks its line end is given too: see LineTerminated.
+  bool NextRawLine(std::string_view& line);
+  // Whether the line given last ended with a line end.
+  bool LineTerminated() const { return source_.Terminated(); }
 
   // Conversions; a fault with the token reader's message when the token is
   // no number.  Measured-data files (UserFile) take "." or "," as decimal
@@ -297,7 +335,8 @@ class TFileScan {
   [[noreturn]] void Fail(const std::string& what) const;
   [[noreturn]] void FailAt(long line, const std::string& what) const;
   // Throws the fault `what` at the file's last line: where a file stopped
-  // before it held what it should.  An empty file is named as such.
+  // before it held what it should (a fault AtEnd).  An empty file is named
+  // as such.
   [[noreturn]] void FailAtEnd(const std::string& what) const;
 
   // Closes the file, reports the fault's message through the context and

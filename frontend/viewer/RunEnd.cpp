@@ -1,7 +1,13 @@
 #include "frontend/viewer/RunEnd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "frontend/editor/Run.h"
 #include "frontend/model/Numbers.h"
@@ -15,10 +21,139 @@ const std::string kCR(1, '\r');
 
 // The files give times with three decimals.
 constexpr double kTimeRounding = 0.001;
+// How much of a file's end is looked at for its last whole row: several of
+// the longest rows.
+constexpr std::size_t kTailBytes = 4096;
 
 // `text`, then CR and `more` when there is more.
 std::string Then(std::string text, const std::string& more) {
   return more.empty() ? text : text + kCR + more;
+}
+
+// Whether `name` (in lower case) is a time-series file whose rows begin
+// with the time and end with the step: wlsoco.out, wlmb.out, wbmball.out,
+// dbdit.out, and wlmb###.out, wbmb###.out, wbsco###.out, db###.out.  The
+// exposure files end with their table, whose rows are no output times.
+bool IsTimeSeriesFile(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* whole : {"wlsoco.out", "wlmb.out", "wbmball.out", "dbdit.out"})
+    if (name == whole) return true;
+  for (const std::string prefix : {"wlmb", "wbmb", "wbsco", "db"}) {
+    if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    if (std::isdigit(static_cast<unsigned char>(rest[0])) &&
+        std::isdigit(static_cast<unsigned char>(rest[1])) &&
+        std::isdigit(static_cast<unsigned char>(rest[2])) && rest.substr(3) == ".out")
+      return true;
+  }
+  return false;
+}
+
+// The blank-separated tokens of a line.
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return tokens;
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    tokens.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+// The time of the last whole row at the end of a time-series file: a line
+// with its line end, of at least four values, the first a time with a
+// decimal point, the last a step (digits, or asterisks when it did not
+// fit).  Nothing when the file's end holds none (a cut or damaged end, a
+// header alone, no file).
+std::optional<double> LastRowTime(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string tail(kTailBytes, '\0');
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  const off_t from = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
+  const ssize_t n = size > 0 ? ::pread(fd, tail.data(), tail.size(), from) : 0;
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  tail.resize(static_cast<std::size_t>(n));
+  // Whole lines only: up to the last line end, and after the first one
+  // when the tail starts inside the file.
+  std::size_t end = tail.find_last_of('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::size_t begin = 0;
+  if (from > 0) begin = tail.find('\n') + 1;
+  while (end > begin) {
+    std::size_t start = tail.rfind('\n', end - 1);
+    start = start == std::string::npos || start < begin ? begin : start + 1;
+    std::string_view line(tail.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> tokens = Tokens(line);
+    if (tokens.size() >= 4) {
+      const std::string_view step = tokens.back();
+      const bool stepLike =
+          step.find_first_not_of("0123456789") == std::string_view::npos ||
+          step.find_first_not_of('*') == std::string_view::npos;
+      double time = 0;
+      if (stepLike && tokens[0].find('.') != std::string_view::npos &&
+          ConvertReal(tokens[0], false, time) && time >= 0)
+        return time;
+    }
+    if (!Tokens(line).empty()) return std::nullopt;  // the last row is no row
+    end = start > begin ? start - 1 : begin;
+  }
+  return std::nullopt;
+}
+
+// Whether the input echo `path` holds the heading of the loadings' part, the
+// last that the kernel reads, at the start of a line, where the kernel
+// writes its headings: the ten paths of the names file, which stand on lines
+// of their own after their heading, are passed over by their place, so no
+// name can pass for it.  An echo is small; more than its first few MB is
+// not looked at.
+bool EchoReachesLoadings(const std::string& path) {
+  static constexpr std::string_view kNames = " Section 1: Filenames inputfiles";
+  static constexpr std::string_view kLoadings = " All input from subroutine slin:";
+  static constexpr std::size_t kLimit = 4 * 1024 * 1024;
+  std::ifstream in(path, std::ios::binary);
+  std::string text(kLimit, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  int pass = 0;  // lines of paths still to pass over
+  const std::string_view all(text);
+  for (std::size_t start = 0; start < all.size();) {
+    // A line ends at LF, CR LF or a lone CR.
+    std::size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(start, end - start);
+    start = end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (pass > 0) {
+      --pass;
+    } else if (line.substr(0, kNames.size()) == kNames) {
+      pass = 10;
+    } else if (line.substr(0, kLoadings.size()) == kLoadings) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The file names of `paths`, joined by ", ".
+std::string Names(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) {
+    if (!text.empty()) text += ", ";
+    text += std::filesystem::path(path).filename().string();
+  }
+  return text;
+}
+
+bool IsExposureFile(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name.size() == 9 && name.compare(0, 2, "ec") == 0 && name.compare(5, 4, ".out") == 0;
 }
 
 }  // namespace
@@ -42,20 +177,88 @@ bool TRunEnd::Holds(const std::string& name) const {
   return paths::resolveExisting(dir_ + "/" + name).has_value();
 }
 
-std::string TRunEnd::StoppedNotice(const TINPUT& echo, std::optional<double> reached,
-                                   char decimalSeparator) const {
+std::optional<double> TRunEnd::Reached() const {
+  if (reachedFound_) return reached_;
+  reachedFound_ = true;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTimeSeriesFile(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
+    if (const std::optional<double> time = LastRowTime(it->path().string()))
+      if (!reached_ || *time > *reached_) reached_ = time;
+  }
+  return reached_;
+}
+
+bool TRunEnd::Finished(const TINPUT& echo, std::optional<double> reached) const {
+  if (status_ == 0) return true;
   const double set = echo.SimulationTime();
   // The kernel writes its last output time within one interval of the end;
   // an interval shorter than the time step is taken as the time step.
   const double interval = std::max(echo.OutputInterval(), echo.TimeStep() / 86400);
-  if (stillWritten_ || !std::isfinite(set) || !std::isfinite(interval) || set <= 0) return {};
-  if (reached && *reached + interval + kTimeRounding >= set) return {};
+  if (!std::isfinite(set) || !std::isfinite(interval) || set <= 0) return true;  // nothing to judge by
+  const std::optional<double> files = Reached();
+  if (files && (!reached || *files > *reached)) reached = files;
+  return reached && *reached + interval + kTimeRounding >= set;
+}
+
+bool TRunEnd::StoppedShort(const TINPUT& echo) const {
+  return !stillWritten_ && !Finished(echo);
+}
+
+std::string TRunEnd::StoppedNotice(const TINPUT& echo, std::optional<double> reached,
+                                   char decimalSeparator,
+                                   const std::vector<std::string>& stoppedFiles) const {
+  if (stillWritten_ || Finished(echo, reached)) return {};
+  if (const std::optional<double> files = Reached(); files && (!reached || *files > *reached))
+    reached = files;
+  const double set = echo.SimulationTime();
   const std::string times =
       (reached ? "end at " + Format("%.2f d", {*reached}, decimalSeparator)
                : std::string("hold no output time")) +
       "; it was set to simulate " + Format("%.2f d", {set}, decimalSeparator) + ".";
-  return Then("The output files of this run (\"" + dir_ + "\") " + times, WhyText()) + kCR +
-         "The graphs show the output times written.";
+  std::string notice = Then("The output files of this run (\"" + dir_ + "\") " + times, WhyText()) +
+                       kCR + "The graphs show the output times written.";
+  std::vector<std::string> exposure, cut;
+  for (const std::string& file : stoppedFiles) (IsExposureFile(file) ? exposure : cut).push_back(file);
+  if (!exposure.empty())
+    notice += kCR + "The maximal exposure concentrations were not written (" + Names(exposure) +
+              "): KIRMEL writes them when a run ends.";
+  if (!cut.empty())
+    notice += kCR + "KIRMEL stopped while it wrote " + Names(cut) +
+              ": what stands before their cut ends is shown.";
+  return notice;
+}
+
+std::string TRunEnd::EndsShortText(const std::string& name, std::optional<double> last,
+                                   const TINPUT& echo, char decimalSeparator) const {
+  if (stillWritten_ || !Finished(echo, last)) return {};
+  const double set = echo.SimulationTime();
+  const double interval = std::max(echo.OutputInterval(), echo.TimeStep() / 86400);
+  if (last && *last + interval + kTimeRounding >= set) return {};
+  const std::optional<std::string> file = paths::resolveExisting(dir_ + "/" + name);
+  if (!file) return {};
+  // The file's last line: a rare case, worth reading the file once more.
+  long lines = 0;
+  bool open = false;  // the last line lacks its line end
+  {
+    std::ifstream in(*file, std::ios::binary);
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      const std::streamsize n = in.gcount();
+      lines += std::count(buffer, buffer + n, '\n');
+      open = buffer[n - 1] != '\n';
+    }
+  }
+  const std::optional<double> files = Reached();
+  const std::string finished =
+      status_ == 0 ? std::string("the run ended normally")
+                   : "the run's other output files reach " +
+                         Format("%.2f d", {files.value_or(set)}, decimalSeparator);
+  return ShownText(*file) + ", line " + std::to_string(lines + (open ? 1 : 0)) +
+         ": the file ends " +
+         (last ? "at " + Format("%.2f d", {*last}, decimalSeparator) : std::string("before its first output time")) +
+         ", short of the " + Format("%.2f d", {set}, decimalSeparator) +
+         " the run was set to simulate, though " + finished + ": the file is damaged";
 }
 
 bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo) const {
@@ -66,14 +269,14 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
     std::string text = "Cannot open file \"" + file + "\"";
     if (stillWritten_) {
       // The notice of a run still being written says the rest.
-    } else if (status_ && *status_ != 0) {
-      text = Then(text, WhyText());
+    } else if (!Holds("wlsoco.out")) {
+      // No echo and no results: nothing the echo's advice would mend.
+      text = Then(text, NoResultsText());
     } else {
       text += ": the graphs need this echo of the input." + kCR +
               "KIRMEL writes it only when \"Echo of input\" is on (the scenario's Output page; "
               "op_input = 1 in OPOUT.INP).";
-      // Without any results, where KIRMEL may have said more.
-      if (!Holds("wlsoco.out")) text = Then(text, WhyText());
+      if (status_ && *status_ != 0) text = Then(text, WhyText());
     }
     context.Report(file, text);
     return false;
@@ -88,10 +291,9 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
                       });
   if (cache.INPUT(file, reader, echo)) return true;
   if (refused.empty()) return false;
-  // A kernel that stops on its input leaves the echo cut where it stopped,
-  // and writes no output file.
-  const bool cut = refused.rfind(*found, 0) == 0;  // refused for what it holds
-  if (cut && !stillWritten_ && status_ != 0 && !Holds("wlsoco.out"))
+  // A kernel that stops on its input leaves the echo where it stopped, and
+  // writes no output file.
+  if (!stillWritten_ && status_ != 0 && !Holds("wlsoco.out"))
     refused = StoppedInInputText() + kCR + refused;
   context.Report(*found, refused);
   return false;
@@ -101,28 +303,43 @@ std::string TRunEnd::StoppedInInputText() const {
   return Then("KIRMEL stopped while reading the input of this run (\"" + dir_ + "\").", WhyText());
 }
 
-void TRunEnd::ReportNoResults(TOutputCache& cache, TReadContext& context) const {
+std::string TRunEnd::NoResultsText() const {
+  if (stillWritten_)
+    return "KIRMEL is still writing this run (\"" + dir_ + "\") and has written no results yet.";
+  // A recorded failure with an echo: where the echo ends tells how far the
+  // kernel got.  The loadings come last; after them the kernel makes its
+  // initial calculations, which can stop it too, before any output.
+  if (status_ && *status_ != 0) {
+    if (const std::optional<std::string> echo = paths::resolveExisting(dir_ + "/input.out")) {
+      if (!EchoReachesLoadings(*echo)) return StoppedInInputText();
+      return Then("KIRMEL stopped before it wrote any results of this run (\"" + dir_ +
+                      "\"): while reading the loadings of its input, or in the initial "
+                      "calculations after it.",
+                  WhyText());
+    }
+  }
+  return Then("The run has no results.", WhyText());
+}
+
+void TRunEnd::ReportNoResults(TOutputCache&, TReadContext& context) const {
   if (stillWritten_ || Holds("wlsoco.out")) return;
-  TINPUT echo;
-  TReadContext quiet;
-  const bool cut =
-      status_ != 0 && Holds("input.out") && !cache.INPUT(dir_ + "/input.out", quiet, echo);
-  context.Report(dir_, cut ? StoppedInInputText() : Then("The run has no results.", WhyText()));
+  context.Report(dir_, NoResultsText());
 }
 
 bool TRunEnd::HasResultFile(const std::string& name, TReadContext& context) const {
   if (Holds(name)) return true;
   const std::string file = dir_ + "/" + name;
-  context.Report(file, Then("Cannot open file \"" + file + "\": the run has no results.", WhyText()));
+  context.Report(file, Then("Cannot open file \"" + file + "\"", NoResultsText()));
   return false;
 }
 
 void SayWithNotice(const std::string& notice, const std::string& text,
                    const TMessageSink& error, const TMessageSink& information) {
+  // Bytes that are not text, from names on disk or the files, shown escaped.
   if (!text.empty())
-    error(notice.empty() ? text : notice + kCR + text);
+    error(ShownMessage(notice.empty() ? text : notice + kCR + text));
   else if (!notice.empty() && information)
-    information(notice);
+    information(ShownMessage(notice));
 }
 
 std::optional<double> LastOutputTime(const TWLSOCOList& list) {

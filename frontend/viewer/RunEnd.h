@@ -4,22 +4,34 @@
 // What is known of a run: whether KIRMEL is still writing it (the run
 // marker of the editor's root names it, RunStillWriting); the exit status
 // the run script recorded in the run directory (ReadLastRunStatus: a
-// status that a later run by hand made stale does not count); and, from the
-// input echo, the time the run was set to simulate and its output interval.
-// Nothing here claims more than that: a run with status 0 finished; a run
-// without a recorded status (a run by hand, or one whose script was
-// killed) has only its message.out to point at; only a recorded status
-// other than 0 brings the run's own end message (RunFailureText), with the
-// last lines of its RUN.LOG.
+// status that a later run by hand made stale does not count); from the
+// input echo, the time the run was set to simulate and its output interval;
+// and the time the run reached: the latest that its time-series files
+// reach, by the last whole row at each file's end.  A run finished when its
+// status is 0 or one of its files reaches the time it was set to simulate:
+// a file of it that ends before is damaged, and named with its line by its
+// reader, never called a stop.  A run that is not still written and did not
+// finish stopped short: what the stop explains (a last line cut where the
+// kernel stopped, the table of maxima it writes at the end not written) is
+// part of the notice of the stop, not an error.  A run without a recorded
+// status (a run by hand, or one whose script was killed) has only its
+// message.out to point at; only a recorded status other than 0 brings the
+// run's own end message (RunFailureText), with the last lines of its
+// RUN.LOG.  A run without results (no wlsoco.out) is said to have none, or,
+// when KIRMEL wrote its input echo and did not end with status 0, to have
+// stopped while reading its input.
 //
 //   fe::TRunEnd end(dir, fe::MarkerPath(settings));
 //   if (!end.ReadEcho(cache, context, echo)) return false;  // said why
+//   context.SetRunStoppedShort(end.StoppedShort(echo));
 //   ... read the files ...
-//   notice = end.StoppedNotice(echo, fe::LastOutputTime(wlsoco), '.');
+//   notice = end.StoppedNotice(echo, fe::LastOutputTime(wlsoco), '.',
+//                              context.StoppedFiles());
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/viewer/INPUT.h"
 #include "frontend/viewer/OutputCache.h"
@@ -43,14 +55,37 @@ class TRunEnd {
   // "KIRMEL is still writing this run" and that the graphs show the output
   // times written so far.
   std::string StillWritingNotice() const;
-  // For a run that is not still being written and whose files end more
-  // than one output interval (or time step, when that is longer) short of
-  // the time its echo says it was set to simulate: the time reached
-  // (`reached`: the last output time the files hold whole, nothing when
-  // they hold none) and the time set, where KIRMEL said why, and that the
-  // graphs show what was written.  "" otherwise.
+
+  // The latest time (d) that the run's time-series files reach, each by the
+  // last whole row at its end; nothing when none holds one.  Found once.
+  std::optional<double> Reached() const;
+  // Whether the run finished: its recorded status is 0, or the latest of
+  // `reached` (what a caller read) and Reached() lies within one output
+  // interval (or time step, when that is longer) of the time `echo` says it
+  // was set to simulate.
+  bool Finished(const TINPUT& echo, std::optional<double> reached = std::nullopt) const;
+  // Not still written, and not finished by what its files reach: what a
+  // read finds at a file's end is where the kernel stopped
+  // (TReadContext::SetRunStoppedShort).
+  bool StoppedShort(const TINPUT& echo) const;
+  // For a run that stopped short: the time reached (the latest of
+  // `reached`, the last output time the caller's files hold whole, and
+  // Reached(); "hold no output time" when there is none) and the time set,
+  // where KIRMEL said why, and that the graphs show what was written; then
+  // what the stop explains of `stoppedFiles` (TReadContext::StoppedFiles):
+  // the maxima of the exposure files not written, the other files cut where
+  // KIRMEL stopped.  "" otherwise.
   std::string StoppedNotice(const TINPUT& echo, std::optional<double> reached,
-                            char decimalSeparator) const;
+                            char decimalSeparator,
+                            const std::vector<std::string>& stoppedFiles = {}) const;
+
+  // For a run that finished (Finished): when `name`, a time-series file of
+  // it whose last output time read whole is `last`, ends more than one
+  // output interval short of the time the run was set to simulate, the
+  // file is damaged: its name and last line, where it ends, and that the
+  // run finished.  "" otherwise, and for a run that did not finish.
+  std::string EndsShortText(const std::string& name, std::optional<double> last,
+                            const TINPUT& echo, char decimalSeparator) const;
 
   // Reads the run's input echo input.out through the cache into `echo`, as
   // TOutputCache::INPUT does.  A missing echo is reported under the name
@@ -66,11 +101,16 @@ class TRunEnd {
   bool HasResultFile(const std::string& name, TReadContext& context) const;
   // After a window could not read a file it needs: for a run that wrote no
   // results (no wlsoco.out) and is not still being written, reports on a
-  // line of its own that KIRMEL stopped while reading the input (its echo is
-  // there but cut) or else that the run has no results, with where KIRMEL
-  // said why.  Nothing for a run with results, whose missing file may be
-  // one that its output switches left out.
+  // line of its own NoResultsText.  Nothing for a run with results, whose
+  // missing file may be one that its output switches left out.
   void ReportNoResults(TOutputCache& cache, TReadContext& context) const;
+  // What is known of a run without results: that KIRMEL is still writing it
+  // and has written none yet; with a recorded status other
+  // than 0 and an input echo, that KIRMEL stopped while reading its input
+  // (an echo that ends before the loadings' part), or before any results,
+  // while reading the loadings or in its initial calculations; else "The
+  // run has no results."; then where KIRMEL said why, where that is known.
+  std::string NoResultsText() const;
 
  private:
   // Where KIRMEL said why the run ended as it did: the run's end message
@@ -84,6 +124,9 @@ class TRunEnd {
   std::string dir_;
   bool stillWritten_ = false;
   std::optional<int> status_;
+  // Reached(), once found.
+  mutable bool reachedFound_ = false;
+  mutable std::optional<double> reached_;
 };
 
 // Says what the reads of one action reported (`text`) with a notice about

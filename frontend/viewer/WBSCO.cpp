@@ -11,6 +11,7 @@ struct TWBSCOList::TData {
   int layers = 0;     // layer rows of a complete block; 0 before the first has ended
   int timesteps = 0;  // complete blocks
   std::string readError;
+  bool readErrorAtEnd = false;
 };
 
 namespace {
@@ -74,7 +75,7 @@ bool TWBSCOList::ReadFile(const std::string& fileName, TReadContext& context) {
       } else {
         int number = 0;
         if (!ConvertInteger(segment, number) || number != layers + 1)
-          scan.Fail("segment \"" + std::string(segment) + "\" where " +
+          scan.Fail("segment \"" + ShownText(segment) + "\" where " +
                     std::to_string(layers + 1) + " was expected");
         if (layersPerBlock >= 0 && number > layersPerBlock)
           scan.Fail("a time block has more than " + std::to_string(layersPerBlock) +
@@ -94,9 +95,10 @@ bool TWBSCOList::ReadFile(const std::string& fileName, TReadContext& context) {
       }
     }
     if (d.blockTime.empty()) scan.FailAtEnd("the file ends before its first output time");
-    if (inBlock) scan.Fail("the file ends inside a time block (no \"top\" row)");
+    if (inBlock) scan.FailAtEnd("the file ends inside a time block (no \"top\" row)");
   } catch (const detail::TReadFault& fault) {
     d.readError = scan.Report(fault);
+    d.readErrorAtEnd = fault.AtEnd;
   }
   d.layers = d.timesteps > 0 ? layersPerBlock : 0;
   d.concentration.shrink_to_fit();
@@ -141,6 +143,8 @@ void TWBSCOList::ClearItems() { data_.reset(); }
 const std::string& TWBSCOList::ReadError() const {
   return data_ ? data_->readError : Empty().readError;
 }
+
+bool TWBSCOList::ReadErrorAtEnd() const { return data_ && data_->readErrorAtEnd; }
 
 int TWBSCOList::NumberOfTimesteps() const { return data_ ? data_->timesteps : 0; }
 

@@ -53,6 +53,8 @@ class TWBSCOList {
   // Empty after a read that took the whole file; otherwise the message that
   // reported why the read stopped.
   const std::string& ReadError() const;
+  // Whether that fault is that the file ends early (see TRecordList).
+  bool ReadErrorAtEnd() const;
 
   // Complete output times read.
   int NumberOfTimesteps() const;

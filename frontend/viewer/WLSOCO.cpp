@@ -9,6 +9,7 @@ struct TWLSOCOList::TData {
   int blockSize = 0;  // rows of a complete block; 0 before the first has ended
   int timesteps = 0;  // complete blocks
   std::string readError;
+  bool readErrorAtEnd = false;
 };
 
 namespace {
@@ -91,10 +92,11 @@ bool TWLSOCOList::ReadFile(const std::string& fileName, TReadContext& context) {
       d.timesteps = 1;
     }
     if (rows != d.blockSize)
-      scan.Fail("the file ends inside a time block (" + std::to_string(rows) + " of " +
+      scan.FailAtEnd("the file ends inside a time block (" + std::to_string(rows) + " of " +
                 std::to_string(d.blockSize) + " rows)");
   } catch (const detail::TReadFault& fault) {
     d.readError = scan.Report(fault);
+    d.readErrorAtEnd = fault.AtEnd;
   }
   if (d.timesteps == 0) d.blockSize = 0;
   d.concentration.shrink_to_fit();
@@ -132,6 +134,8 @@ void TWLSOCOList::ClearItems() { data_.reset(); }
 const std::string& TWLSOCOList::ReadError() const {
   return data_ ? data_->readError : Empty().readError;
 }
+
+bool TWLSOCOList::ReadErrorAtEnd() const { return data_ && data_->readErrorAtEnd; }
 
 int TWLSOCOList::NumberOfTimesteps() const { return data_ ? data_->timesteps : 0; }
 

@@ -64,6 +64,7 @@ class TConcentrationGraphForm : public TGraphWindow {
   std::optional<double> LastOutputTime() const override {
     return fe::LastOutputTime(WaterLayerConc);
   }
+  std::string LastOutputFile() const override { return "wlsoco.out"; }
   void FormShow() override;
 
  private:

@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char* kTitle = "Concentration of pesticide in time";
 constexpr const char* kRowTitles[4] = {"EC0", "TWAEC4", "TWAEC21", "TWAEC28"};
+// The concentration of a maximum that KIRMEL did not write.
+constexpr const char* kNotWritten = "not written";
 
 QCheckBox* CheckBox(int number, int tag) {
   auto* check = new QCheckBox(QStringLiteral("Series %1").arg(tag));
@@ -255,8 +257,14 @@ void TConcentrationTimeGraphForm::FormShow() {
 void TConcentrationTimeGraphForm::FillExposureTable() {
   fe::TExposureRows rows;  // every cell empty
   const int index = cbbMaxConc_->currentIndex();
-  if (index >= 0 && index < ECNodesList.Count())
-    rows = fe::ExposureRows(ECNodesList.GetItem(index), qt::DecimalSeparator());
+  if (index >= 0 && index < ECNodesList.Count()) {
+    const fe::TECList& list = ECNodesList.GetItem(index);
+    rows = fe::ExposureRows(list, qt::DecimalSeparator());
+    // A run that stopped short wrote no maxima, or not all: the rows it did
+    // not write say so.
+    if (list.ReadErrorAtEnd() && ReadContext().RunStoppedShort())
+      for (int r = list.Count(); r < 4; ++r) rows[static_cast<std::size_t>(r)][1] = kNotWritten;
+  }
   for (int r = 1; r <= 4; ++r) {
     grid_->SetCell(1, r, rows[static_cast<std::size_t>(r - 1)][0]);
     grid_->SetCell(2, r, rows[static_cast<std::size_t>(r - 1)][1]);

@@ -74,6 +74,7 @@ class TConcentrationTimeGraphForm : public TGraphWindow {
   std::optional<double> LastOutputTime() const override {
     return fe::LastOutputTime(WLSOCOList);
   }
+  std::string LastOutputFile() const override { return "wlsoco.out"; }
   void FormShow() override;
 
  private:

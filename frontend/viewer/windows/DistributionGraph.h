@@ -52,6 +52,7 @@ class TDistributionGraphForm : public TGraphWindow {
   std::optional<double> LastOutputTime() const override {
     return fe::LastOutputTime(WaterBody);
   }
+  std::string LastOutputFile() const override { return "dbdit.out"; }
   void FormShow() override;
 
  private:

@@ -9,6 +9,7 @@
 #include "frontend/editor/Settings.h"
 #include "frontend/qt/Fields.h"
 #include "frontend/viewer/windows/ReadProgress.h"
+#include "platform/Paths.h"
 
 namespace kirmel::viewer {
 
@@ -48,7 +49,31 @@ bool TGraphWindow::Load() {
     TWaitCursor wait;
     QWidget* over = isVisible() || !parentWidget() ? this : parentWidget();
     qt::Guarded([&] {
-      read = ReadWithProgress(over, context_, [this] { return ReadFiles(context_); }, &cancelled);
+      read = ReadWithProgress(over, context_, [this] {
+        // Whether the run stopped short, judged before the files are read:
+        // what a read then finds at a file's end is where the kernel
+        // stopped, said by the notice.
+        fe::TINPUT echo;
+        fe::TReadContext quiet({}, context_.DecimalSeparator(),
+                               [this](const std::string& name, std::uint64_t done,
+                                      std::uint64_t size) {
+                                 return context_.Progress(name, done, size);
+                               });
+        const bool judged = Cache().INPUT(OutputFile("input.out"), quiet, echo);
+        context_.SetRunStoppedShort(judged && runEnd_.StoppedShort(echo));
+        if (!ReadFiles(context_)) return false;
+        // A run that finished whose file ends short, cleanly at a line's
+        // end: damaged, and named as a reader names a file.
+        if (const std::string file = LastOutputFile(); judged && !file.empty())
+          if (const std::string shortText = runEnd_.EndsShortText(file, LastOutputTime(), echo,
+                                                                  context_.DecimalSeparator());
+              !shortText.empty()) {
+            const std::string path =
+                paths::resolveExisting(OutputFile(file)).value_or(OutputFile(file));
+            if (!context_.Named(path)) context_.Report(path, shortText);
+          }
+        return true;
+      }, &cancelled);
       if (read && !noticeShown_) stopped = StoppedNotice();
     });
   }
@@ -68,7 +93,8 @@ std::string TGraphWindow::StoppedNotice() const {
   fe::TINPUT echo;
   fe::TReadContext quiet;
   if (!Cache().INPUT(OutputFile("input.out"), quiet, echo)) return {};
-  return runEnd_.StoppedNotice(echo, LastOutputTime(), context_.DecimalSeparator());
+  return runEnd_.StoppedNotice(echo, LastOutputTime(), context_.DecimalSeparator(),
+                               context_.StoppedFiles());
 }
 
 void TGraphWindow::ShowReports(const std::string& stopped) {

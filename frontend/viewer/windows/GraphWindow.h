@@ -13,10 +13,12 @@
 // message, each file on a line of its own.  A run that KIRMEL is still
 // writing gets one notice a window instead of a message for each file that
 // stops where the kernel has got to; the window draws the output times
-// written so far.  A run whose files end short of the time it was set to
-// simulate gets one notice a window too, saying where KIRMEL said why
-// (fe::TRunEnd judges both), before any message about its files.  A fault
-// that escapes the drawing is shown, and the window keeps what it drew.
+// written so far.  A run that stopped short of the time it was set to
+// simulate gets one notice a window too, saying where KIRMEL said why and
+// what the stop explains of the files read (a last line cut, the maxima not
+// written), as information, or before any message about damage the stop
+// does not explain (fe::TRunEnd judges both).  A fault that escapes the
+// drawing is shown, and the window keeps what it drew.
 //
 //   class TMyGraphForm : public TGraphWindow {
 //     bool ReadFiles(fe::TReadContext& context) override;  // false: do not open
@@ -71,6 +73,10 @@ class TGraphWindow : public QDialog {
   // The last output time that the files ReadFiles read hold whole; nothing
   // when they hold none.
   virtual std::optional<double> LastOutputTime() const = 0;
+  // The time-series file (its name, as the kernel writes it) whose last
+  // output time LastOutputTime gives: in a run that finished, one that ends
+  // short is named as damaged.  "" for none.
+  virtual std::string LastOutputFile() const { return {}; }
   // Fills the charts from what ReadFiles read.
   virtual void FormShow() = 0;
   void showEvent(QShowEvent* event) override;

@@ -54,6 +54,7 @@ class TMassBalanceWLGraphForm : public TMassBalanceGraphForm {
   std::optional<double> LastOutputTime() const override {
     return fe::LastOutputTime(MassBalanceList);
   }
+  std::string LastOutputFile() const override { return "wlmb.out"; }
   void FormShow() override;
 };
 
@@ -69,6 +70,7 @@ class TMassBalanceSedGraphForm : public TMassBalanceGraphForm {
   std::optional<double> LastOutputTime() const override {
     return fe::LastOutputTime(MassBalanceList);
   }
+  std::string LastOutputFile() const override { return "wbmball.out"; }
   void FormShow() override;
 };
 

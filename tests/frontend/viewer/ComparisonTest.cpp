@@ -9,10 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "common/GoldenRuns.h"
 #include "common/TempDir.h"
 #include "frontend/model/Numbers.h"
+#include "frontend/editor/Run.h"
+#include "frontend/editor/Settings.h"
 #include "frontend/viewer/Comparison.h"
+#include "frontend/viewer/RunEnd.h"
 
 namespace kirmel::test {
 namespace {
@@ -402,9 +407,10 @@ TEST_F(Comparisons, FailingFilesKeepTheComparisonAsItWas) {
   };
   for (int r : {1, 2}) {
     for (const auto& [dir, message] :
-         {std::pair{missing, "Cannot open file \"" + missing +
-                                 "/wlsoco.out\": the run has no results." + CR + see(missing)},
+         {std::pair{missing, "Cannot open file \"" + missing + "/wlsoco.out\"" + CR +
+                                 "The run has no results." + CR + see(missing)},
           {failed.string(), "Cannot open file \"" + failed.string() + "/input.out\"" + CR +
+                                "The run has no results." + CR +
                                 "KIRMEL stopped with exit status 1." + CR + see(failed.string()) +
                                 CR + "The last messages of KIRMEL on its console (\"" +
                                 failed.string() + "/RUN.LOG\"):" + CR +
@@ -417,7 +423,7 @@ TEST_F(Comparisons, FailingFilesKeepTheComparisonAsItWas) {
           {inInput, "KIRMEL stopped while reading the input of this run (\"" + inInput + "\")." +
                         CR + see(inInput) + CR + inInput + "/input.out, line " +
                         std::to_string(std::count(inputCut.begin(), inputCut.end(), '\n')) +
-                        ": the heading word \"Time\" was not found"},
+                        ": the heading \"Section 2: Time parameters\" was not found"},
           {cut, cut + "/input.out, line " +
                     std::to_string(std::count(echoCut.begin(), echoCut.end(), '\n') + 1) +
                     ": the file ends inside this line (it has no line end)"}}) {
@@ -536,24 +542,27 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   EXPECT_TRUE(messages.empty());
 }
 
-// A run whose files stopped early (the kernel was stopped, or the files
-// were cut) is compared on its complete time blocks.  Where its files end
-// short of the time it was set to is said once a choice, first in the
-// message that names each file with where it stopped, or as information
-// when no file is named.
+// A run that KIRMEL stopped short is compared on its complete time blocks.
+// Where its files end short of the time it was set to is said once a
+// choice, as information, with what the stop explains (a last row cut where
+// the kernel stopped); a later choice reading another file cut there says
+// nothing.  Damage the stop does not explain is named after the notice.
 TEST_F(Comparisons, RunsCutShortAreComparedOnTheirCompleteBlocks) {
   const std::string example = AddRun("example", "example");
   const std::string stopped = AddRun("example", "stopped");
-  // wlsoco.out cut at 60 % of its bytes, inside a row; wbsco080.out inside
-  // the fourth block.
+  // Stopped while it wrote the first row of 2 d: wlsoco.out cut inside that
+  // row, wbsco080.out inside its block of 1.5 d.
+  StopRunAfter(stopped, 2.0);
   const std::string wl = readFile(stopped + "/wlsoco.out");
-  const std::string wlCut = wl.substr(0, wl.size() * 6 / 10);
+  const std::string wlCut = wl.substr(0, wl.find("   2.000    1") + 30);
   root.write("RUNS/stopped/wlsoco.out", wlCut);
-  const int wlLines = static_cast<int>(std::count(wlCut.begin(), wlCut.end(), '\n')) + 1;
-  const int complete = (wlLines - 1 - 12) / 80;  // time blocks before the cut line
   const std::string sed = readFile(stopped + "/wbsco080.out");
-  const std::string sedCut = sed.substr(0, sed.find("   1.500    7") + 20);
-  root.write("RUNS/stopped/wbsco080.out", sedCut);
+  root.write("RUNS/stopped/wbsco080.out", sed.substr(0, sed.find("   1.500    7") + 20));
+  for (const std::string name : {"wbsco001.out", "db001.out", "db080.out", "dbdit.out",
+                                 "wlmb.out", "wbmball.out"}) {
+    const std::string text = readFile(stopped + "/" + name);
+    root.write("RUNS/stopped/" + name, text.substr(0, text.find("   2.000")));
+  }
 
   TCompareConc at(kSedimentComparison, root.str(), parser);
   std::vector<std::string> infos;
@@ -562,8 +571,6 @@ TEST_F(Comparisons, RunsCutShortAreComparedOnTheirCompleteBlocks) {
   at.SetKind(TComparisonKind::TwoRuns);
   ASSERT_EQ(at.ChangeRun(2, stopped), "");
   EXPECT_EQ(at.RunDir2(), stopped);
-  ASSERT_EQ(messages.size(), 1u);
-  ASSERT_GT(complete, 0);
   const auto notice = [](const std::string& dir, const std::string& reached,
                          const std::string& why) {
     return "The output files of this run (\"" + dir + "\") end at " + reached +
@@ -571,16 +578,17 @@ TEST_F(Comparisons, RunsCutShortAreComparedOnTheirCompleteBlocks) {
            "The graphs show the output times written.";
   };
   const std::string see = "See the messages in \"" + stopped + "/message.out\".";
-  EXPECT_EQ(messages[0], notice(stopped, Format("%.2f d", {0.5 * (complete - 1)}, '.'), see) + CR +
-                             stopped + "/wlsoco.out, line " + std::to_string(wlLines) +
-                             ": the file ends inside this line (it has no line end)");
-  EXPECT_TRUE(infos.empty());
-  ASSERT_EQ(at.TimeLines(2).size(), static_cast<std::size_t>(complete));
-  ASSERT_GE(at.TimeLines(1).size(), static_cast<std::size_t>(complete));
-  EXPECT_EQ(at.TimeLines(2).back(), at.TimeLines(1)[static_cast<std::size_t>(complete - 1)]);
+  const std::string cutNotice = notice(stopped, "1.50 d", see) + CR +
+                                "KIRMEL stopped while it wrote wlsoco.out: what stands before "
+                                "their cut ends is shown.";
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(infos, std::vector<std::string>{cutNotice});
+  ASSERT_EQ(at.TimeLines(2).size(), 4u);
+  EXPECT_EQ(at.TimeLines(2).back(), at.TimeLines(1)[3]);
+  // The sediment file cut where the kernel stopped: nothing more said.
   at.ChooseNode(2, 2);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1].rfind(stopped + "/wbsco080.out, line ", 0), 0u) << messages[1];
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(infos.size(), 1u);
   EXPECT_EQ(at.NodeText(2), "318.00 m");
   // The third output time is the last the sediment file holds whole.
   at.ChooseTime(1, 3);
@@ -594,37 +602,68 @@ TEST_F(Comparisons, RunsCutShortAreComparedOnTheirCompleteBlocks) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_TRUE(chart.Series[1].Points.empty());
 
-  // Cut after a whole block, by a kernel the run script saw end with
-  // status 1: its end message, as information; the run is taken.
-  root.write("RUNS/stopped/wlsoco.out", wl.substr(0, wl.find("   1.500    1")));
-  root.write("RUNS/stopped/kirmel.status", "1\nrun-5\n");
-  root.write("RUNS/stopped/RUN.LOG", " Positivity conditions wl not fulfilled;\n Program stops\n");
-  const std::size_t named = messages.size();
-  ASSERT_EQ(at.ChangeRun(2, stopped), "");
-  EXPECT_EQ(messages.size(), named);
+  // Stopped after a whole output time, by a kernel the run script saw end
+  // with status 1: its end message, as information; the run is taken.
+  const std::string failed = AddRun("example", "failed");
+  StopRunAfter(failed, 1.0);
+  root.write("RUNS/failed/kirmel.status", "1\nrun-5\n");
+  root.write("RUNS/failed/RUN.LOG", " Positivity conditions wl not fulfilled;\n Program stops\n");
+  infos.clear();
+  ASSERT_EQ(at.ChangeRun(2, failed), "");
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(infos, std::vector<std::string>{notice(
-                       stopped, "1.00 d",
-                       "KIRMEL stopped with exit status 1." + CR + see + CR +
-                           "The last messages of KIRMEL on its console (\"" + stopped +
+                       failed, "1.00 d",
+                       "KIRMEL stopped with exit status 1." + CR + "See the messages in \"" +
+                           failed + "/message.out\"." + CR +
+                           "The last messages of KIRMEL on its console (\"" + failed +
                            "/RUN.LOG\"):" + CR + "  Positivity conditions wl not fulfilled;" + CR +
                            "  Program stops")});
   EXPECT_EQ(at.TimeLines(2).size(), 3u);
-  root.write("RUNS/stopped/wlsoco.out", wlCut);
+
+  // Damage the stop does not explain (a number spoilt in the middle of
+  // wlsoco.out) is named after the notice.
+  const std::string spoilt = AddRun("example", "spoilt");
+  StopRunAfter(spoilt, 1.0);
+  std::string text = readFile(spoilt + "/wlsoco.out");
+  const std::size_t bad = text.find("   0.500   40");
+  text.replace(bad + 40, 2, "\xFF\xFE");
+  root.write("RUNS/spoilt/wlsoco.out", text);
+  infos.clear();
+  ASSERT_EQ(at.ChangeRun(2, spoilt), "");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(infos.empty());
+  const std::string spoiltNotice =
+      notice(spoilt, "1.00 d", "See the messages in \"" + spoilt + "/message.out\".");
+  ASSERT_EQ(messages[0].rfind(spoiltNotice + CR + spoilt + "/wlsoco.out, line " +
+                                  std::to_string(std::count(text.begin(), text.begin() +
+                                                                static_cast<long>(bad), '\n') + 1) +
+                                  ": ",
+                              0),
+            0u)
+      << messages[0];
+  // The bytes that are no text are shown escaped.
+  EXPECT_NE(messages[0].find("\\xFF\\xFE"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find('\xFF'), std::string::npos);
+  messages.clear();
 
   // In time: the water layer's curve ends with its last complete block,
-  // the top layer's with the sediment file's third.
+  // the top layer's with the sediment file's third; the notice again, as
+  // a new choice.
+  infos.clear();
   TCompareConcTime in(kWaterLayerComparison, root.str(), parser);
+  in.Information = [&infos](const std::string& n) { infos.push_back(n); };
   in.Show(stopped);
-  EXPECT_EQ(messages.size(), 3u);  // a new choice names the file again
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(infos, std::vector<std::string>{cutNotice});
   in.SetKind(TComparisonKind::TwoRuns);
   ASSERT_EQ(in.ChangeRun(2, example), "");
   chart = in.View();
   ASSERT_EQ(chart.Series.size(), 2u);
-  ASSERT_EQ(chart.Series[0].Points.size(), static_cast<std::size_t>(complete));
-  ASSERT_GE(chart.Series[1].Points.size(), static_cast<std::size_t>(complete));
+  ASSERT_EQ(chart.Series[0].Points.size(), 4u);
+  ASSERT_GE(chart.Series[1].Points.size(), 4u);
   EXPECT_TRUE(SamePoints(chart.Series[0].Points,
                          std::vector<TChartPoint>(chart.Series[1].Points.begin(),
-                                                  chart.Series[1].Points.begin() + complete)));
+                                                  chart.Series[1].Points.begin() + 4)));
   TCompareConcTime top(kSedimentComparison, root.str(), parser);
   top.Show(stopped);
   top.ChooseNode(1, 2);
@@ -635,6 +674,82 @@ TEST_F(Comparisons, RunsCutShortAreComparedOnTheirCompleteBlocks) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_EQ(chart.Series[0].Points.size(), 3u);
   EXPECT_EQ(chart.Series[1].Points.size(), 61u);
+  EXPECT_TRUE(messages.empty());
+}
+
+// A run whose set time is no multiple of its output interval ends its
+// files at the last output time before it: finished, not stopped short (10
+// d at 3 d: the last output time is 9 d).  One that ends an interval or
+// more before is stopped short.
+TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsEnd) {
+  const std::string example = AddRun("example", "example");
+  const std::string ten = AddRun("example", "Ten+Cpf");
+  std::string echo = readFile(ten + "/input.out");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"(d):\n 0.5\n", "(d):\n 3.0\n"},
+                                 {"\n 600.0 30.0\n", "\n 600.0 10.0\n"}}) {
+    const std::size_t at = echo.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    echo.replace(at, from.size(), to);
+  }
+  root.write("RUNS/Ten+Cpf/input.out", echo);
+  TINPUT input;
+  ASSERT_TRUE(input.ReadFile(ten + "/input.out", parser));
+  ASSERT_EQ(input.OutputInterval(), 3.0);
+  ASSERT_EQ(input.SimulationTime(), 10.0);
+  const std::string marker = MarkerPath(TSettings(root.str()));
+  for (const auto& [last, stoppedShort] : {std::pair{9.0, false}, {6.0, true}}) {
+    SCOPED_TRACE(last);
+    StopRunAfter(ten, last);
+    const TRunEnd end(ten, marker);
+    EXPECT_EQ(end.Reached(), last);
+    EXPECT_EQ(end.StoppedShort(input), stoppedShort);
+    EXPECT_EQ(end.Finished(input), !stoppedShort);
+    const std::string notice = end.StoppedNotice(input, last, '.');
+    EXPECT_EQ(notice.empty(), !stoppedShort) << notice;
+    // A comparison says the same.
+    TCompareConc c(kWaterLayerComparison, root.str(), parser);
+    std::vector<std::string> infos;
+    c.Information = [&infos](const std::string& n) { infos.push_back(n); };
+    c.Show(example, 0);
+    c.SetKind(TComparisonKind::TwoRuns);
+    ASSERT_EQ(c.ChangeRun(2, ten), "");
+    EXPECT_EQ(c.RunDir2(), ten);
+    EXPECT_EQ(infos, stoppedShort ? std::vector<std::string>{notice} : std::vector<std::string>{});
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+// A run that KIRMEL is still writing (the root's run marker names it and a
+// live process), chosen in either comparison: the notice that it is still
+// written, as information, never that it stopped; the file cut where the
+// kernel has got to is not named.
+TEST_F(Comparisons, ARunStillWrittenGivesTheStillWritingNotice) {
+  const std::string example = AddRun("example", "example");
+  const std::string writing = AddRun("example", "Writing+Cpf");
+  StopRunAfter(writing, 5.0);
+  const std::string wl = readFile(writing + "/wlsoco.out");
+  root.write("RUNS/Writing+Cpf/wlsoco.out", wl.substr(0, wl.size() - 50));
+  fs::create_directories(root.path() / "GUI");
+  root.write("GUI/TempKir.txt", "09-12-2026 10:11:12, KIRMEL is running.\nrun-7\ndir " + writing +
+                                    "\npid " + std::to_string(::getpid()) + " " +
+                                    ProcessStartTime(::getpid()) + "\n");
+  const std::string still = "KIRMEL is still writing this run (\"" + writing + "\")." + CR +
+                            "The graphs show the output times written so far.";
+  std::vector<std::string> infos;
+  TCompareConc at(kWaterLayerComparison, root.str(), parser);
+  at.Information = [&infos](const std::string& n) { infos.push_back(n); };
+  at.Show(example, 0);
+  at.SetKind(TComparisonKind::TwoRuns);
+  ASSERT_EQ(at.ChangeRun(2, writing), "");
+  EXPECT_EQ(at.RunDir2(), writing);
+  EXPECT_EQ(infos, std::vector<std::string>{still});
+  TCompareConcTime in(kSedimentComparison, root.str(), parser);
+  in.Information = [&infos](const std::string& n) { infos.push_back(n); };
+  infos.clear();
+  in.Show(writing);
+  EXPECT_EQ(in.RunDir1(), writing);
+  EXPECT_EQ(infos, std::vector<std::string>{still});
+  EXPECT_TRUE(messages.empty()) << messages[0];
 }
 
 // Choices that change nothing: a directory outside the runs' folder leaves
@@ -675,16 +790,23 @@ TEST_F(Comparisons, RefusedAndCancelledChoicesChangeNothing) {
   }
   EXPECT_TRUE(messages.empty());
 
-  // A run whose water-layer file stopped early, chosen in time for the
-  // sediment: the reader names it, then the sediment file's read is
-  // cancelled (nothing said, then or with the next choice), or fails (what
-  // was read before is said).
+  // A run that KIRMEL stopped short, chosen in time for the sediment: the
+  // sediment file's read is cancelled (nothing said, then or with the next
+  // choice), or fails (the notice of the run read before is said).
   const std::string stopped = AddRun("example", "stopped");
+  StopRunAfter(stopped, 15.0);
   const std::string wl = readFile(stopped + "/wlsoco.out");
-  const std::string cut = wl.substr(0, wl.size() / 2);
-  root.write("RUNS/stopped/wlsoco.out", cut);
+  root.write("RUNS/stopped/wlsoco.out", wl.substr(0, wl.size() - 50));
   TCompareConcTime t(kSedimentComparison, root.str(), parser);
+  std::vector<std::string> infos;
+  t.Information = [&infos](const std::string& n) { infos.push_back(n); };
+  t.Show(example);
   t.SetKind(TComparisonKind::TwoRuns);
+  const std::string stoppedNotice =
+      "The output files of this run (\"" + stopped + "\") end at 15.00 d; it was set to "
+      "simulate 30.00 d." + CR + "See the messages in \"" + stopped + "/message.out\"." + CR +
+      "The graphs show the output times written." + CR +
+      "KIRMEL stopped while it wrote wlsoco.out: what stands before their cut ends is shown.";
   for (bool cancel : {true, false}) {
     SCOPED_TRACE(cancel);
     t.Progress = [cancel](const std::string& file, std::uint64_t, std::uint64_t) {
@@ -695,18 +817,17 @@ TEST_F(Comparisons, RefusedAndCancelledChoicesChangeNothing) {
     if (cancel) {
       EXPECT_THROW(t.ChangeRun(2, stopped), TReadCancelled);
       EXPECT_TRUE(messages.empty());
+      EXPECT_TRUE(infos.empty());
+      // The next choice reads no run: it says nothing of the cancelled one.
+      t.Progress = {};
+      t.ChooseNode(1, 1);
+      EXPECT_EQ(t.NodeText(1), "2.00 m");
+      EXPECT_TRUE(infos.empty()) << infos[0];
+      EXPECT_TRUE(messages.empty());
     } else {
       EXPECT_THROW(t.ChangeRun(2, stopped), std::runtime_error);
-      ASSERT_EQ(messages.size(), 1u);
-      const int blocks = static_cast<int>((std::count(cut.begin(), cut.end(), '\n') - 12) / 80);
-      EXPECT_EQ(messages[0], "The output files of this run (\"" + stopped + "\") end at " +
-                                 Format("%.2f d", {0.5 * (blocks - 1)}, '.') +
-                                 "; it was set to simulate 30.00 d." + CR + "See the messages in \"" +
-                                 stopped + "/message.out\"." + CR +
-                                 "The graphs show the output times written." + CR + stopped +
-                                 "/wlsoco.out, line " +
-                                 std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1) +
-                                 ": the file ends inside this line (it has no line end)");
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(infos, std::vector<std::string>{stoppedNotice});
     }
     EXPECT_EQ(t.RunDir2(), "");
   }

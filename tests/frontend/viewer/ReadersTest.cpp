@@ -147,6 +147,60 @@ TEST(GoldenRuns, BuffersMapNodesToSegments) {
   EXPECT_TRUE(m.list.empty());
 }
 
+// The echo repeats the names file's path and every input file's path: no
+// folder or file name, whatever words it holds, changes what is read.
+// Paths as a names file gives them, absolute or relative, with blanks, the
+// heading words, a heading's whole text at a line's start, letters beyond
+// ASCII and bytes that are not text.
+TEST(GoldenRuns, NamesInTheEchoChangeNothingRead) {
+  TempDir dir;
+  const std::string text = readFile(Golden("example", "input.out"));
+  Messages m;
+  TINPUT golden;
+  ASSERT_TRUE(golden.ReadFile(Golden("example", "input.out"), m.parser));
+  const std::string folders[] = {
+      "/home/u/KIRMEL/SCENARIOS/Dry Time 2",
+      "/x/Timestep/Time/subsystems/Space/Number/Lengths/wbin:/wbin: x",
+      "/x/Section 3/Section 4: Number segments/Section 5: Lengths segments",
+      "/x/Jos\xC3\xA9 \xC3\xA9t\xC3\xA9/\xFF\xFE",
+      "Section 2: Timestep for output (d):",
+      "Section 3: Selected sediment subsystems for output:   (no dimensions)",
+      "All input data from wlin:",
+      "All input data from wbin:",
+      "Section 4: Number segments   (no dimensions)",
+  };
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    // Every "NAME.INP" of the echo (the names file's and the input files'
+    // paths) put in the folder.
+    std::string named;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(".INP", from)) != std::string::npos; from = at) {
+      std::size_t start = at;
+      while (start > 0 && text[start - 1] != ' ') --start;
+      named += text.substr(from, start - from) + folder + "/";
+      named += text.substr(start, at + 4 - start);
+      at += 4;
+    }
+    named += text.substr(from);
+    ASSERT_NE(named.find(folder + "/WLNU.INP"), std::string::npos);
+    TINPUT in;
+    ASSERT_TRUE(in.ReadFile(dir.write("input.out", named), m.parser))
+        << (m.list.empty() ? "" : m.list.back());
+    EXPECT_EQ(in.OutputInterval(), golden.OutputInterval());
+    EXPECT_EQ(in.TimeStep(), golden.TimeStep());
+    EXPECT_EQ(in.SimulationTime(), golden.SimulationTime());
+    EXPECT_EQ(in.WaterBodyLength(), golden.WaterBodyLength());
+    ASSERT_EQ(in.NumberOfSubsystems(), golden.NumberOfSubsystems());
+    for (int i = 1; i <= in.NumberOfSubsystems(); ++i) EXPECT_EQ(in.Subsystems(i), golden.Subsystems(i));
+    ASSERT_EQ(in.NumberOfWLSegments(), golden.NumberOfWLSegments());
+    EXPECT_EQ(in.WLMidDistance(80), golden.WLMidDistance(80));
+    ASSERT_EQ(in.NumberOfSedimentSegments(), golden.NumberOfSedimentSegments());
+    EXPECT_EQ(in.SedimentMidDepth(14), golden.SedimentMidDepth(14));
+  }
+  EXPECT_TRUE(m.list.empty());
+}
+
 // Every golden run: each reader takes each file whole, and the files agree.
 TEST(GoldenRuns, EveryFileReadsWhole) {
   for (const char* run : {"example", "buffers", "freundlich", "seepage"}) {
@@ -540,7 +594,7 @@ TEST(DamagedFiles, InputEchoRefusedWhole) {
        "line 39: 10 sediment subsystems; at most 9 can be shown"},
       {replaced(" 80 0 0\n", " 501 0 0\n"), "line 53: 501 water-layer segments; at most 500 can be shown"},
       {replaced(" 14 0\n", " -1 0\n"), "line 86: illegal number of sediment segments: -1"},
-      {replaced("wbin:", "wbin"), "the heading word \"wbin:\" was not found"},
+      {replaced("wbin:", "wbin"), "the heading \"All input data from wbin:\" was not found"},
       {replaced(" 320.0 0.0 0.0", " 320,0 0.0 0.0"), "line 51: Illegal floating-point value: \"320,0\""},
       {replaced(" 1 80\n", " 1 0\n"), "line 40: no water-layer node 0"},
       {replaced(" 1 80\n", " 1 551\n"), "line 40: no water-layer node 551"},
@@ -891,6 +945,44 @@ TEST(LongRuns, StepsBeyondTheirFieldAreReadWhole) {
   };
   negative(TWLSOCOList(), "wlsoco.out", 30);
   negative(TWBSCOList(), "wbsco080.out", 30);
+}
+
+// A run of more than 999999 steps whose water-layer file lost the last 30
+// rows of a block in its middle (20 d): where the next block begins (a new
+// time, segment 1), the reading stops and names the short block; the blocks
+// before stay, and no row of the next block is taken into the short one.
+TEST(LongRuns, AMiddleBlockCutShortIsNamedWhereTheNextBegins) {
+  TempDir dir;
+  Messages m;
+  std::istringstream in(readFile(Golden("example", "wlsoco.out")));
+  std::string text;
+  long line = 0;
+  long next = 0;  // the line of the first row of 20.5 d
+  for (std::string row; std::getline(in, row);) {
+    double time = 0;
+    int segment = 0;
+    if (std::sscanf(row.c_str(), "%lf %d", &time, &segment) == 2) {
+      if (time >= 15) row.replace(row.size() - 6, 6, "******");
+      if (time == 20 && segment > 50) continue;
+      if (time == 20.5 && segment == 1) next = line + 1;
+    }
+    text += row + "\n";
+    ++line;
+  }
+  const std::string path = dir.write("wlsoco.out", text);
+  TWLSOCOList wl;
+  ASSERT_TRUE(wl.ReadFile(path, m.parser));
+  EXPECT_EQ(wl.ReadError(), path + ", line " + std::to_string(next) +
+                                ": the time block before this line has 50 rows where 80 were "
+                                "expected");
+  EXPECT_FALSE(wl.ReadErrorAtEnd());
+  EXPECT_EQ(m.list, std::vector<std::string>{wl.ReadError()});
+  EXPECT_EQ(wl.NumberOfTimesteps(), 40);  // 0 .. 19.5 d
+  EXPECT_EQ(wl.RecordsPerTimestep(), 80);
+  EXPECT_EQ(wl.Count(), 40 * 80 + 50);
+  EXPECT_EQ(wl.GetItem(wl.RecordIndex(40, 80)).Time, 19.5);
+  EXPECT_EQ(wl.GetItem(wl.Count() - 1).Time, 20);
+  EXPECT_EQ(wl.GetItem(wl.Count() - 1).Segment, 50);
 }
 
 // A sediment time block one layer short is refused where it stands: the

@@ -106,10 +106,9 @@ TEST_F(CompareWindows, TwoRunsAtOneTimeFromChoiceToPrintedChart) {
   const std::string copy = AddRun("example", "Copy+Cpf");
   const std::string broken = AddRun("example", "Broken+Cpf");
   fs::remove(broken + "/input.out");
-  // A run whose water-layer file ends whole after its first output time.
+  // A run whose kernel stopped after its first output time.
   const std::string stopped = AddRun("example", "Stopped+Cpf");
-  const std::string wl = readFile(stopped + "/wlsoco.out");
-  root.write("RUNS/Stopped+Cpf/wlsoco.out", wl.substr(0, wl.find("   0.500    1")));
+  StopRunAfter(stopped, 0.0);
   TempDir out;
   bool charted = false;
 
@@ -271,6 +270,26 @@ TEST_F(CompareWindows, InTimeAgainstMeasuredPeriods) {
   });
   OpenCompareConcTime(nullptr, "Concentration of pesticide in time", kCompareWaterLayer, example);
   EXPECT_TRUE(charted);
+  EXPECT_TRUE(dialogs->Errors().empty());
+
+  // A run that KIRMEL stopped short, chosen in the dialog: the notice of the
+  // stop, as information, once; the run is taken.
+  const std::string stopped = AddRun("example", "Stopped+Cpf");
+  StopRunAfter(stopped, 2.0);
+  const std::size_t infos = dialogs->Infos().size();
+  OnModal<TFrmCompareConcTime>([&](TFrmCompareConcTime* d) {
+    Click(d, "RadioGroupTypeItem0");
+    dialogs->AnswerFolder(stopped);
+    Click(d, "BtnChangeNameRun2");
+    EXPECT_EQ(Text(d, "EdtNameRun2"), "Stopped+Cpf");
+    Click(d, "BitBtnClose");
+  });
+  OpenCompareConcTime(nullptr, "Concentration of pesticide in time", kCompareWaterLayer, example);
+  ASSERT_EQ(dialogs->Infos().size(), infos + 1);
+  EXPECT_EQ(dialogs.LastInfo(), "The output files of this run (\"" + stopped +
+                                    "\") end at 2.00 d; it was set to simulate 30.00 d." + CR +
+                                    "See the messages in \"" + stopped + "/message.out\"." + CR +
+                                    "The graphs show the output times written.");
   EXPECT_TRUE(dialogs->Errors().empty());
 
   // A graph type the dialog does not know builds nothing and says nothing.

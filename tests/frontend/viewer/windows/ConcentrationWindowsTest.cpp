@@ -223,6 +223,37 @@ TEST_F(ConcentrationWindows, ConcentrationGraphWithASedimentFileMissingOrShort) 
   EXPECT_EQ(dialogs.LastInfo(), "Chart is being printed.");
 }
 
+// A run with its whole echo and no wlsoco.out (no results): the window
+// says why after the reader's line, and closes.  The echo reaches the
+// loadings: the kernel stopped after it had read most of its input, with
+// the exit status that the run script recorded; with status 0 only that
+// the run has no results.
+TEST_F(ConcentrationWindows, ConcentrationGraphOfARunWithoutResultsSaysWhy) {
+  TempDir run;
+  CopyGoldenRun("example", run.path(), {"wlsoco.out"});
+  run.write("kirmel.status", "1\nrun-1\n");
+  run.write("RUN.LOG", " Error: wetted area zero\n Program stops\n");
+  for (const std::string status : {"1", "0"}) {
+    SCOPED_TRACE(status);
+    run.write("kirmel.status", status + "\nrun-1\n");
+    dialogs->Clear();
+    TConcentrationGraphForm form(nullptr, run.str());
+    form.show();
+    Settle();
+    EXPECT_TRUE(form.ReadFailed());
+    const std::string why =
+        status == "1"
+            ? "KIRMEL stopped before it wrote any results of this run (\"" + run.str() +
+                  "\"): while reading the loadings of its input, or in the initial calculations "
+                  "after it.\rKIRMEL stopped with exit status 1.\rSee the messages in \"" +
+                  run.file("message.out") + "\".\rThe last messages of KIRMEL on its console (\"" +
+                  run.file("RUN.LOG") + "\"):\r  Error: wetted area zero\r  Program stops"
+            : "The run has no results.";
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{"Cannot open file \"" + run.file("wlsoco.out") + "\"\r" + why});
+  }
+}
+
 // ---- concentration in time ----
 
 TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
@@ -346,6 +377,50 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeClosesWithoutAnExposureFile) {
   EXPECT_TRUE(again.ReadFailed());
   EXPECT_EQ(dialogs.LastError(), "Cannot open file \"" + run.file("wbsco001.out") + "\"");
   EXPECT_TRUE(again.WaterLayerGraph().Chart.Series.empty());
+}
+
+// A run that KIRMEL stopped at its first output time (status 1): the
+// maxima it writes at the end were never written.  That is part of the
+// notice, given as information; the table says so.  Damage the stop does
+// not explain (a number spoilt in a sediment file) is an error after the
+// notice.
+TEST_F(ConcentrationWindows, ConcentrationInTimeOfARunStoppedShort) {
+  TempDir run;
+  CopyGoldenRun("example", run.path());
+  StopRunAfter(run.path(), 0.0);
+  run.write("kirmel.status", "1\nrun-1\n");
+  run.write("RUN.LOG", " Positivity conditions wl not fulfilled;\n Program stops\n");
+  const std::string notice =
+      "The output files of this run (\"" + run.str() +
+      "\") end at 0.00 d; it was set to simulate 30.00 d.\rKIRMEL stopped with exit status 1.\r"
+      "See the messages in \"" + run.file("message.out") +
+      "\".\rThe last messages of KIRMEL on its console (\"" + run.file("RUN.LOG") +
+      "\"):\r  Positivity conditions wl not fulfilled;\r  Program stops\rThe graphs show the "
+      "output times written.\rThe maximal exposure concentrations were not written (ec001.out, "
+      "ec080.out): KIRMEL writes them when a run ends.";
+  {
+    TConcentrationTimeGraphForm form(nullptr, run.str());
+    form.show();
+    Settle();
+    EXPECT_FALSE(form.ReadFailed());
+    EXPECT_TRUE(dialogs->Errors().empty()) << dialogs->Errors()[0];
+    EXPECT_EQ(dialogs->Infos(), std::vector<std::string>{notice});
+    for (int r = 1; r <= 4; ++r) {
+      EXPECT_EQ(form.StrGridExpConc()->Cell(1, r), "") << r;
+      EXPECT_EQ(form.StrGridExpConc()->Cell(2, r), "not written") << r;
+    }
+  }
+  std::string sed = readFile(run.file("wbsco080.out"));
+  sed.replace(sed.find("   0.000    3") + 27, 2, "##");  // in the concentration
+  run.write("wbsco080.out", sed);
+  dialogs->Clear();
+  TConcentrationTimeGraphForm form(nullptr, run.str());
+  form.show();
+  Settle();
+  EXPECT_TRUE(dialogs->Infos().empty());
+  ASSERT_EQ(dialogs->Errors().size(), 1u);
+  EXPECT_EQ(dialogs->Errors()[0].rfind(notice + "\r" + run.file("wbsco080.out") + ", line ", 0), 0u)
+      << dialogs->Errors()[0];
 }
 
 // ---- distribution ----

@@ -148,12 +148,12 @@ class CutRun {
   int CompleteBlocks() const { return complete_; }
   // The last complete block's time, as a series title.
   std::string LastTime() const { return fe::Format("%.2f d", {0.5 * (complete_ - 1)}, '.'); }
-  // The message says where the run's files end, with `why`, then names the
-  // three files, each once, by their names on disk.
-  void ExpectNamed(const std::string& message, const std::string& why) const {
-    const std::string notice = StoppedNotice(run_.str(), LastTime(), why);
-    ASSERT_EQ(message.rfind(notice + "\r", 0), 0u) << message;
-    const std::vector<std::string> lines = Lines(message.substr(notice.size() + 1));
+  // The time of the block the kernel was writing when the water-layer file
+  // was cut.
+  double CutTime() const { return 0.5 * complete_; }
+  // The message names the three files, each once, by their names on disk.
+  void ExpectNamed(const std::string& message) const {
+    const std::vector<std::string> lines = Lines(message);
     ASSERT_EQ(lines.size(), 3u) << message;
     EXPECT_EQ(lines[0], run_.file("wlsoco.out") + ", line " + std::to_string(wlLines_) +
                             ": the file ends inside this line (it has no line end)");
@@ -223,7 +223,16 @@ TEST_F(ReadingWindows, AWindowOpenedAgainReadsFromTheCache) {
   }
   EXPECT_EQ(points, 58u);
   EXPECT_EQ(cache.FilesRead(), 7u);
-  EXPECT_TRUE(dialogs->Errors().empty());
+  // The run's other files reach its end: the file that ends short is
+  // damaged, and each opening names it.
+  ASSERT_EQ(dialogs->Errors().size(), 2u);
+  for (const std::string& e : dialogs->Errors())
+    EXPECT_EQ(e.rfind(run.file("wlmb.out") + ", line 68: the file ends at 28.50 d, short of the "
+                                             "30.00 d the run was set to simulate, though the "
+                                             "run's other output files reach 30.00 d",
+                      0),
+              0u)
+        << e;
 }
 
 // Damaged files are named, each once a window, in one message a window
@@ -284,9 +293,9 @@ TEST_F(ReadingWindows, DamagedFilesAreNamedAndNoWrongNumberShown) {
   Settle();
   EXPECT_FALSE(empty.ReadFailed());
   ASSERT_EQ(dialogs->Errors().size(), 1u);
-  const std::string notice = StoppedNotice(run.str(), "", SeeMessages(run.str())) + "\r";
-  ASSERT_EQ(dialogs->Errors()[0].rfind(notice, 0), 0u) << dialogs->Errors()[0];
-  lines = Lines(dialogs->Errors()[0].substr(notice.size()));
+  // The run's other files reach the time it was set to: no notice of a
+  // stop.
+  lines = Lines(dialogs->Errors()[0]);
   ASSERT_EQ(lines.size(), 3u) << dialogs->Errors()[0];
   EXPECT_EQ(lines[0], run.file("wlsoco.out") + ": the file is empty");
   EXPECT_EQ(lines[1].rfind(run.file("ec080.out") + ", line ", 0), 0u);  // still cut
@@ -313,7 +322,9 @@ TEST_F(ReadingWindows, ThreeDamagedFilesInOneMessage) {
     // The message came before the window: one, saying where the files end
     // and naming the three files.
     ASSERT_EQ(dialogs->Errors().size(), 1u);
-    cut.ExpectNamed(dialogs->Errors()[0], SeeMessages(run.str()));
+    // The run's other files reach the time it was set to: it finished, and
+    // the three are damaged, never called a stop.
+    cut.ExpectNamed(dialogs->Errors()[0]);
     EXPECT_EQ(w->WaterLayerConc.NumberOfTimesteps(), cut.CompleteBlocks());
     ASSERT_EQ(w->WaterlayerGraph().Chart.Series.size(), 5u);
     EXPECT_EQ(w->WaterlayerGraph().Chart.Series.back().Title, cut.LastTime());
@@ -347,6 +358,9 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
   TempDir scratch;
   CopyGoldenRun("example", scratch.path());
   const CutRun cut(scratch);
+  // Every file ends with the output time the kernel was writing, three of
+  // them cut inside it.
+  StopRunAfter(run, cut.CutTime());
   for (const char* name : {"wlsoco.out", "wbsco001.out", "wbsco080.out"})
     fs::copy_file(scratch.file(name), run + "/" + name, fs::copy_options::overwrite_existing);
   fs::create_directories(root.path() / "GUI");
@@ -402,25 +416,25 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
   root.write("RUNS/Long+Cpf/input.out", echo);
 
   // The run has ended, with no status recorded (as by hand): its
-  // message.out is pointed at, then the files that stop early are named.
+  // message.out is pointed at, and the files the stop cut are part of the
+  // notice, given as information; no error.
   fs::remove(marker);
   dialogs->Clear();
   OnModal<TConcentrationGraphForm>([](TConcentrationGraphForm* w) { w->reject(); });
   Click(&menu, "ViewButton");
-  EXPECT_TRUE(dialogs->Infos().empty());
-  ASSERT_EQ(dialogs->Errors().size(), 1u);
-  EXPECT_EQ(dialogs->Errors()[0].rfind(StoppedNotice(run, cut.LastTime(), SeeMessages(run)) +
-                                           "\r" + run + "/wlsoco.out, line ",
-                                       0),
-            0u)
-      << dialogs->Errors()[0];
-  EXPECT_EQ(Lines(dialogs->Errors()[0]).size(), 6u) << dialogs->Errors()[0];
+  EXPECT_TRUE(dialogs->Errors().empty()) << dialogs->Errors()[0];
+  EXPECT_EQ(dialogs->Infos(),
+            std::vector<std::string>{
+                StoppedNotice(run, fe::Format("%.2f d", {cut.CutTime()}, '.'), SeeMessages(run)) +
+                "\rKIRMEL stopped while it wrote wlsoco.out, wbsco001.out, wbsco080.out: what "
+                "stands before their cut ends is shown."});
 
   // The water layer's mass balance ends whole at 28.5 d: the notice alone,
   // as information.  A status the run script recorded brings the run's own
   // end message; one older than the kernel's message.out (a run by hand
-  // after it) is not taken; status 0 is never called a failure.
-  const std::string wlmb = readFile(run + "/wlmb.out");
+  // after it) is not taken.  Status 0 is never called a failure nor a stop:
+  // the run finished, and the file that ends short is named as damaged.
+  const std::string wlmb = readFile(Golden("example", "wlmb.out"));
   root.write("RUNS/Long+Cpf/wlmb.out", wlmb.substr(0, wlmb.find("  29.000")));
   root.write("RUNS/Long+Cpf/RUN.LOG", " Positivity conditions wl not fulfilled;\n Program stops\n");
   menu.SetGraphType(TGraphMenuForm::MassBalanceWaterLayer);
@@ -438,8 +452,19 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
     dialogs->Clear();
     OnModal<TMassBalanceWLGraphForm>([](TMassBalanceWLGraphForm* w) { w->reject(); });
     Click(&menu, "ViewButton");
-    EXPECT_EQ(dialogs->Infos(), std::vector<std::string>{StoppedNotice(run, "28.50 d", why)});
-    EXPECT_TRUE(dialogs->Errors().empty());
+    if (status == "0") {
+      EXPECT_TRUE(dialogs->Infos().empty());
+      const std::string cutMb = wlmb.substr(0, wlmb.find("  29.000"));
+      EXPECT_EQ(dialogs->Errors(),
+                std::vector<std::string>{
+                    run + "/wlmb.out, line " +
+                    std::to_string(std::count(cutMb.begin(), cutMb.end(), '\n')) +
+                    ": the file ends at 28.50 d, short of the 30.00 d the run was set to "
+                    "simulate, though the run ended normally: the file is damaged"});
+    } else {
+      EXPECT_EQ(dialogs->Infos(), std::vector<std::string>{StoppedNotice(run, "28.50 d", why)});
+      EXPECT_TRUE(dialogs->Errors().empty());
+    }
   }
 }
 

@@ -214,19 +214,63 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   EXPECT_EQ(menu.windowTitle(), "View output");
   EXPECT_EQ(menu.GraphType(), 0);
 
-  // The concentration and distribution windows find none of their files:
-  // each names the echo they need first, as the kernel names it, and
-  // closes.  The echo of a run that ended normally was not asked for.
+  // The concentration and distribution windows of a run with results
+  // whose echo was not asked for (a normal end): each names the echo they
+  // need first, as the kernel names it, with how to ask for it, and closes.
   run.write("kirmel.status", "0\nrun-1\n");
-  for (int i = 0; i < 3; ++i) {
-    menu.SetGraphType(i);
-    Click(&menu, "ViewButton");
-  }
+  fs::copy_file(kExample + "/wlsoco.out", run.file("wlsoco.out"));
+  const auto openThree = [&] {
+    for (int i = 0; i < 3; ++i) {
+      menu.SetGraphType(i);
+      Click(&menu, "ViewButton");
+    }
+  };
+  openThree();
   const std::string noEcho = "Cannot open file \"" + run.file("input.out") +
                              "\": the graphs need this echo of the input.\rKIRMEL writes it only "
                              "when \"Echo of input\" is on (the scenario's Output page; op_input = "
                              "1 in OPOUT.INP).";
   EXPECT_EQ(dialogs->Errors(), (std::vector<std::string>{noEcho, noEcho, noEcho}));
+
+  // No echo and no results (a run saved, or a kernel that stopped before
+  // its echo): the run has no results, with where KIRMEL said why; never
+  // the echo's advice, never that it stopped while reading its input.
+  // Without a recorded status that is its message.out; with one, the run's
+  // own end message.
+  fs::remove(run.file("wlsoco.out"));
+  fs::remove(run.file("kirmel.status"));
+  run.write("message.out", " Error in input\n");
+  const std::string noResults = "Cannot open file \"" + run.file("input.out") +
+                                "\"\rThe run has no results.\rSee the messages in \"" +
+                                run.file("message.out") + "\".";
+  dialogs->Clear();
+  openThree();
+  EXPECT_EQ(dialogs->Errors(), (std::vector<std::string>{noResults, noResults, noResults}));
+  run.write("kirmel.status", "1\nrun-1\n");
+  dialogs->Clear();
+  openThree();
+  const std::string failedNoResults = "Cannot open file \"" + run.file("input.out") +
+                                      "\"\rThe run has no results.\rKIRMEL stopped with exit "
+                                      "status 1.\rSee the messages in \"" +
+                                      run.file("message.out") + "\".";
+  EXPECT_EQ(dialogs->Errors(),
+            (std::vector<std::string>{failedNoResults, failedNoResults, failedNoResults}));
+  // Nothing in the folder but the names file: the run has no results.
+  TempDir saved;
+  saved.write("FILES.INP", "opoutinp = 'OPOUT.INP'\n");
+  TGraphMenuForm savedMenu;
+  savedMenu.OutputDir = saved.str();
+  savedMenu.show();
+  dialogs->Clear();
+  for (int i = 0; i < 5; ++i) {
+    savedMenu.SetGraphType(i);
+    Click(&savedMenu, "ViewButton");
+  }
+  ASSERT_EQ(dialogs->Errors().size(), 5u);
+  for (const std::string& e : dialogs->Errors()) {
+    EXPECT_EQ(e.substr(e.find('\r')), "\rThe run has no results.") << e;
+    EXPECT_EQ(e.find("Echo of input"), std::string::npos) << e;
+  }
 
   // A kernel that stopped on its input left its echo cut there and no
   // results: said so, with where it said why, before the reader's line.
@@ -247,7 +291,7 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   EXPECT_EQ(dialogs->Errors(),
             std::vector<std::string>{stoppedInInput + "\r" + run.file("input.out") + ", line " +
                                      std::to_string(std::count(cut.begin(), cut.end(), '\n')) +
-                                     ": the heading word \"Time\" was not found"});
+                                     ": the heading \"Section 2: Time parameters\" was not found"});
   dialogs->Clear();
 
   // Water layer: the window opens modally over the menu with the run's data.
