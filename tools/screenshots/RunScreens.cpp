@@ -46,6 +46,8 @@ void RenderWaiting(TScreenContext& c) {
 
 // The message box as the dialog service shows it: a batch of three runs,
 // one stopped by the kernel with a missing file, one ended from outside.
+// Their folders are the tool's own, apart from the copy of the run that the
+// viewer's windows read, so its recorded status stays the run's.
 void RenderBatchFailure(TScreenContext& c) {
   const fe::TSettings& settings = c.Main.Editor().Settings();
   std::vector<fe::TSimRun> runs;
@@ -58,7 +60,7 @@ void RenderBatchFailure(TScreenContext& c) {
     std::ofstream(run.InputDir + "/RUN.LOG") << log;
     runs.push_back(run);
   };
-  add("NLStandard_sp+Cpf", "0", " end of simulation\n");
+  add("Batch_sp+Cpf", "0", " end of simulation\n");
   add("Drain_sp+Cpf", "1",
       "\n ERROR in FOPENG: File does not exist\n\n"
       " Arguments of the CALL to FOPENG leading to this error:\n"
