@@ -53,6 +53,7 @@ long Env::readInput(int fd, void* buf, std::size_t n) {
     // for ever.
     if (!awaitInput(fd)) checkInterrupt();
     const ssize_t got = ::read(fd, buf, n);
+    if (got > 0 && afterInputRead_) afterInputRead_(fd);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }

@@ -56,6 +56,9 @@ class Env {
   // Returns the bytes read, 0 at the end of the file, -1 on a read error
   // (errno tells which).
   long readInput(int fd, void* buf, std::size_t n);
+  // Test seam: runs with the descriptor after every read of readInput that
+  // returned bytes, so that a test can change a file while it is being read.
+  void setAfterInputRead(std::function<void(int fd)> hook) { afterInputRead_ = std::move(hook); }
   // Runs the stop hooks, flushes and closes every open unit and the
   // console, then throws Stop.
   [[noreturn]] void stop(int status, const std::string& why = "stop");
@@ -79,6 +82,7 @@ class Env {
   std::vector<std::pair<int, std::function<void()>>> stopHooks_;
   const volatile std::sig_atomic_t* interrupt_ = nullptr;
   std::function<void()> onInterrupt_;
+  std::function<void(int)> afterInputRead_;
   int inFd_ = -1;
   int nextHook_ = 0;
 };

@@ -1,9 +1,11 @@
 // The record reader: line ends (CR LF, LF, lone CR), 1024-byte block
-// boundaries, truncation of long lines, and the line filter of the parser.
+// boundaries, truncation of long lines, the line filter of the parser, and
+// files that another program writes while they are read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "RdFixture.h"
+#include "common/TempDir.h"
 #include "datafile/RdParse.h"
 
 namespace kirmel::test {
@@ -195,6 +198,128 @@ TEST_F(RecordReading, SignalEndsAReadFromAPipeThatGivesNothing) {
   EXPECT_TRUE(action);
   EXPECT_FALSE(exists("RD$00001.TMP"));
   EXPECT_FALSE(env.units().isOpen(21));
+}
+
+// Writes `text` over a file from its start in 64-byte pieces, without
+// truncating it, as another program saving in place does.
+void rewriteInPlace(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  for (std::size_t at = 0; at < text.size(); at += 64) {
+    const std::size_t n = std::min<std::size_t>(64, text.size() - at);
+    ASSERT_EQ(::pwrite(fd, text.data() + at, n, static_cast<off_t>(at)), static_cast<ssize_t>(n));
+  }
+  ::close(fd);
+}
+
+// Sets a file's access and modification times to `sec` after the epoch.  A
+// file written just now gets an old time first, so that a write during the
+// read shows in its times whatever the resolution of the file system's clock.
+void setTimes(const std::string& path, long sec) {
+  const timespec t[2] = {{sec, 0}, {sec, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0) << path;
+}
+
+TEST_F(RecordReading, FileChangedWhileReadIsReadAgainFromItsStart) {
+  // Two versions of one length.  The first block of version 1 and the rest
+  // of version 2 would give aaa = 1 and bbb twice ("name already used").
+  const std::string v1 =
+      "aaa = 1\r\n*" + std::string(1000, 'x') + "\r\nbbb = 1\r\n*" + std::string(300, 'y') + "\r\n";
+  const std::string v2 =
+      "aaa = 2\r\n*" + std::string(1100, 'x') + "\r\nbbb = 2\r\n*" + std::string(200, 'y') + "\r\n";
+  ASSERT_EQ(v1.size(), v2.size());
+  const std::string f = data("twice.inp", v1);
+  setTimes(f, 1'000'000'000);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) rewriteInPlace(f, v2);
+  });
+  ASSERT_EQ(env.units().openWrite(40, dir.file("log.out")), true);
+  rd.RDINIT(20, 40, f);
+  int a = 0, b = 0;
+  rd.RDSINR("aaa", 0, 5, a);
+  rd.RDSINR("bbb", 0, 5, b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(reads, 4);  // two blocks, twice
+  // The listing of the mixed read is neither shown nor logged.
+  EXPECT_EQ(console(), "");
+  env.units().close(40);
+  const std::string log = readFile(dir.file("log.out"));
+  EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+  EXPECT_NE(log.find(" with   2 variables parsed by RDINDX\n"), std::string::npos) << log;
+}
+
+TEST_F(RecordReading, EveryChangeOfSizeOrTimesCountsButAPipeIsReadOnce) {
+  // The modification time alone: read again.
+  const std::string f = data("touched.inp", "x = 1\r\n");
+  setTimes(f, 1'000'000'000);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) setTimes(f, 1'000'000'001);
+  });
+  rd.RDINIT(20, 0, f);
+  EXPECT_EQ(reads, 2);
+  // The change time alone (a new mode): read again, when the clock of the
+  // file system tells the two times apart.
+  const std::string g = data("chmod.inp", "x = 1\r\n");
+  struct stat before;
+  ASSERT_EQ(::stat(g.c_str(), &before), 0);
+  reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) ::chmod(g.c_str(), 0600);
+  });
+  rd.RDINIT(20, 0, g);
+  struct stat after;
+  ASSERT_EQ(::stat(g.c_str(), &after), 0);
+  if (before.st_ctim.tv_sec != after.st_ctim.tv_sec || before.st_ctim.tv_nsec != after.st_ctim.tv_nsec) {
+    EXPECT_EQ(reads, 2);
+  }
+  // A named pipe cannot be read again: its writer's writes during the read
+  // change its times, yet what came through it is the file.
+  const std::string fifo = dir.file("pipe.inp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "x = 1\r\n", 7), 7);
+  setTimes(fifo, 1'000'000'000);
+  reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads > 1) return;
+    EXPECT_EQ(::write(writer, "y = 2\r\n", 7), 7);
+    ::close(writer);
+  });
+  rd.RDINIT(20, 0, fifo);
+  int x = 0, y = 0;
+  rd.RDSINR("x", 0, 5, x);
+  rd.RDSINR("y", 0, 5, y);
+  EXPECT_EQ(x + y, 3);
+  EXPECT_EQ(console(), "");
+}
+
+TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
+  const std::string f = data("restless.inp", "x = (\r\n");
+  long t = 1'000'000'000;
+  setTimes(f, t);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    ++reads;
+    setTimes(f, ++t);
+  });
+  ASSERT_EQ(env.units().openWrite(40, dir.file("log.out")), true);
+  EXPECT_EQ(stops([&] { rd.RDINIT(20, 40, f); }), 1);
+  EXPECT_EQ(reads, 4);
+  // The error of the syntax is no version's: only the refusal is told.
+  const std::string msg = " ERROR in RDDATA: data file " + f + " changed while it was read\n";
+  EXPECT_EQ(console(), msg + " Press <Enter>\n");
+  EXPECT_EQ(readFile(dir.file("log.out")), "\n" + msg);
+  EXPECT_FALSE(exists("RD$00001.TMP"));
+  // A later file is read as usual.
+  env.setAfterInputRead({});
+  rd.RDINIT(20, 0, data("still.inp", "x = 3\r\n"));
+  int x = 0;
+  rd.RDSINR("x", 0, 5, x);
+  EXPECT_EQ(x, 3);
 }
 
 }  // namespace
