@@ -251,7 +251,7 @@ TEST_F(RecordReading, FileChangedWhileReadIsReadAgainFromItsStart) {
 }
 
 TEST_F(RecordReading, EveryChangeOfSizeOrTimesCountsButAPipeIsReadOnce) {
-  // The modification time alone: read again.
+  // New times (utimensat; the change time follows): read again.
   const std::string f = data("touched.inp", "x = 1\r\n");
   setTimes(f, 1'000'000'000);
   int reads = 0;
@@ -275,25 +275,31 @@ TEST_F(RecordReading, EveryChangeOfSizeOrTimesCountsButAPipeIsReadOnce) {
   if (before.st_ctim.tv_sec != after.st_ctim.tv_sec || before.st_ctim.tv_nsec != after.st_ctim.tv_nsec) {
     EXPECT_EQ(reads, 2);
   }
-  // A named pipe cannot be read again: its writer's writes during the read
-  // change its times, yet what came through it is the file.
+  // A named pipe cannot be read again: what came through it is the file,
+  // though its writer's writes during the read change its times.  Its first
+  // block ends with a Ctrl-Z line, which ends the reading; a read again
+  // would find the second block.
   const std::string fifo = dir.file("pipe.inp");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  ASSERT_EQ(::write(writer, "x = 1\r\n", 7), 7);
+  const std::string first = "x = 1\r\n*" + std::string(1011, 'p') + "\r\n\x1a\r\n";
+  const std::string second = "x = 7\r\n\x1a\r\n";
+  ASSERT_EQ(first.size(), 1024u);
+  ASSERT_EQ(::write(writer, first.data(), first.size()), 1024);
   setTimes(fifo, 1'000'000'000);
   reads = 0;
   env.setAfterInputRead([&](int) {
-    if (++reads > 1) return;
-    EXPECT_EQ(::write(writer, "y = 2\r\n", 7), 7);
-    ::close(writer);
+    if (++reads == 1) {
+      EXPECT_EQ(::write(writer, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    }
   });
   rd.RDINIT(20, 0, fifo);
-  int x = 0, y = 0;
-  rd.RDSINR("x", 0, 5, x);
-  rd.RDSINR("y", 0, 5, y);
-  EXPECT_EQ(x + y, 3);
+  ::close(writer);
+  int x = 0;
+  rd.RDSINR("x", 0, 9, x);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(reads, 1);
   EXPECT_EQ(console(), "");
 }
 
