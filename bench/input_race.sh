@@ -99,7 +99,12 @@ for ((n = 1; n <= runs; n++)); do
     if cmp -s "$dir/echo" "$work/echo1"; then echoed=1
     elif cmp -s "$dir/echo" "$work/echo2"; then echoed=2
     else echoed=MIX; fi
-    if [ "$echoed" = MIX ]; then mix=$((mix + 1)); else one=$((one + 1)); fi
+    if [ "$echoed" = MIX ]; then
+      mix=$((mix + 1))
+      diff "$work/echo1" "$dir/echo" | sed 's/^/     /' || true
+    else
+      one=$((one + 1))
+    fi
   elif grep -q 'changed while it was read' "$dir/console.txt"; then
     refused=$((refused + 1))
   else

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <type_traits>
 
 #include "datafile/FileOpen.h"
@@ -266,7 +265,7 @@ void Rd::Impl::init(RdArgs& a) {
           }
           ERRSTOP(env, "RDDATA", msg);
         }
-        std::this_thread::sleep_for(kRereadPause);
+        env.pause(kRereadPause);
       }
       if (nerr == 0) parse.RDTMPI(1, cacheUnit, index);
     } catch (...) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -83,14 +84,20 @@ class RecordReader {
   bool runsOn() const { return runsOn_; }
   // The file is a regular file whose size, modification time or change time,
   // as its open descriptor tells them, differed when its reading ended
-  // (RECCLOSE) from when it was opened: another program wrote it meanwhile,
-  // and the lines read may mix two versions of it.  A pipe or a device is
-  // read once and never counts as changed.
+  // (RECCLOSE) from when it was opened, or differed after kQuietTime from
+  // its last change when that was more recent: another program wrote it
+  // meanwhile, and the lines read may mix two versions of it.  A pipe or a
+  // device is read once and never counts as changed.
   bool changed() const { return changed_; }
+  // How long a file must have stayed unchanged to be taken as saved whole.
+  static constexpr std::chrono::milliseconds kQuietTime{100};
 
  private:
   bool nextByte(unsigned char& b);
   [[noreturn]] void stop(const std::string& msg);
+  // The file behind fd is as RECOPEN found it and, when needed after a
+  // pause, has stayed so for kQuietTime since its last change.
+  bool settled(int fd);
 
   Env& env_;
   std::function<void()> beforeStop_;

@@ -2,7 +2,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "datafile/FileOpen.h"
 #include "datafile/RdParse.h"
@@ -128,17 +130,34 @@ void RecordReader::RECREAD(std::string& line, int lenmax, int& reclen, bool& eof
 
 void RecordReader::RECCLOSE() {
   if (closed_) return;
-  // Every byte that was read came after the state taken by RECOPEN: when
-  // the same descriptor now tells another size or time, a write fell within
-  // the reading.  A descriptor that cannot tell counts as changed.
   Unit* u = env_.units().get(unit_);
-  if (regular_ && u && u->fp) {
-    struct stat st;
-    changed_ = ::fstat(::fileno(u->fp), &st) != 0 || static_cast<long long>(st.st_size) != size_ ||
-               !sameTime(mtim_, st.st_mtim) || !sameTime(ctim_, st.st_ctim);
-  }
+  if (regular_ && u && u->fp) changed_ = !settled(::fileno(u->fp));
   env_.units().close(unit_);
   closed_ = true;
+}
+
+bool RecordReader::settled(int fd) {
+  // Every byte that was read came after the state taken by RECOPEN: when
+  // the same descriptor tells another size or time, a write fell within the
+  // reading.  A descriptor that cannot tell counts as changed.
+  auto asOpened = [&] {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && static_cast<long long>(st.st_size) == size_ &&
+           sameTime(mtim_, st.st_mtim) && sameTime(ctim_, st.st_ctim);
+  };
+  if (!asOpened()) return false;
+  // A program that saves over a file in place writes it in pieces, and
+  // between two of them the file at rest mixes two versions: only its age
+  // tells it from a finished save.  A file changed less than kQuietTime
+  // before it was read is taken only once it has stayed so that long.  (A
+  // clock set back makes the age negative: the whole time is waited.)
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  const auto age = std::chrono::seconds(now.tv_sec - ctim_.tv_sec) +
+                   std::chrono::nanoseconds(now.tv_nsec - ctim_.tv_nsec);
+  if (age >= kQuietTime) return true;
+  env_.pause(age < std::chrono::nanoseconds(0) ? std::chrono::nanoseconds(kQuietTime) : kQuietTime - age);
+  return asOpened();
 }
 
 }  // namespace kirmel

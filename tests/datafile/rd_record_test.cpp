@@ -250,7 +250,7 @@ TEST_F(RecordReading, FileChangedWhileReadIsReadAgainFromItsStart) {
   EXPECT_NE(log.find(" with   2 variables parsed by RDINDX\n"), std::string::npos) << log;
 }
 
-TEST_F(RecordReading, EveryChangeOfSizeOrTimesCountsButAPipeIsReadOnce) {
+TEST_F(RecordReading, EveryChangeCountsAlsoWhileSettlingButAPipeIsReadOnce) {
   // New times (utimensat; the change time follows): read again.
   const std::string f = data("touched.inp", "x = 1\r\n");
   setTimes(f, 1'000'000'000);
@@ -301,6 +301,26 @@ TEST_F(RecordReading, EveryChangeOfSizeOrTimesCountsButAPipeIsReadOnce) {
   EXPECT_EQ(x, 1);
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(console(), "");
+  // A file changed a moment before its read (written just now) is taken
+  // once it has stayed unchanged for a while: a change in that pause, as
+  // from a writer that was between two of its pieces, makes it read again.
+  const std::string h = data("settling.inp", "x = 1\r\n");
+  std::vector<std::chrono::nanoseconds> pauses;
+  reads = 0;
+  env.setAfterInputRead([&](int) { ++reads; });
+  env.setPause([&](std::chrono::nanoseconds d) {
+    pauses.push_back(d);
+    if (pauses.size() > 1) return;
+    rewriteInPlace(h, "x = 2\r\n");
+    setTimes(h, 1'000'000'000);  // seen on a coarse file system clock too
+  });
+  rd.RDINIT(20, 0, h);
+  if (pauses.empty()) GTEST_SKIP() << "the file was older than the pause when it was read";
+  EXPECT_GT(pauses[0].count(), 0);
+  EXPECT_LE(pauses[0], std::chrono::nanoseconds(RecordReader::kQuietTime));
+  EXPECT_EQ(reads, 2);
+  rd.RDSINR("x", 0, 5, x);
+  EXPECT_EQ(x, 2);
 }
 
 TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
