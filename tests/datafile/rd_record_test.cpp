@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -314,8 +315,16 @@ TEST_F(RecordReading, EveryChangeCountsAlsoWhileSettlingButAPipeIsReadOnce) {
     rewriteInPlace(h, "x = 2\r\n");
     setTimes(h, 1'000'000'000);  // seen on a coarse file system clock too
   });
+  struct stat written;
+  ASSERT_EQ(::stat(h.c_str(), &written), 0);
   rd.RDINIT(20, 0, h);
-  if (pauses.empty()) GTEST_SKIP() << "the file was older than the pause when it was read";
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  if (std::chrono::seconds(now.tv_sec - written.st_ctim.tv_sec) +
+          std::chrono::nanoseconds(now.tv_nsec - written.st_ctim.tv_nsec) >=
+      RecordReader::kQuietTime)
+    GTEST_SKIP() << "the machine took longer than the pause between writing and reading";
+  ASSERT_FALSE(pauses.empty());
   EXPECT_GT(pauses[0].count(), 0);
   EXPECT_LE(pauses[0], std::chrono::nanoseconds(RecordReader::kQuietTime));
   EXPECT_EQ(reads, 2);
