@@ -2,6 +2,7 @@
 #include "datafile/Rd.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,10 @@ namespace kirmel {
 namespace {
 
 constexpr int kData = 128;
+// Reads of a data file that keeps changing while it is read, and the pause
+// before each read again.
+constexpr int kFileReads = 4;
+constexpr std::chrono::milliseconds kRereadPause{20};
 
 const char* const kErrText[27] = {
     "",
@@ -244,7 +249,24 @@ void Rd::Impl::init(RdArgs& a) {
     if (std::find(created.begin(), created.end(), made) == created.end()) created.push_back(made);
     int nerr = 0;
     try {
-      nerr = parse.RDINDX(cacheUnit, true, logging, logUnit, datfil, currentCache, index);
+      // A file that another program writes while it is read is read again
+      // from its start, after a short pause for that writer to finish: the
+      // values of a read that may mix two versions are never delivered.
+      for (int reads = 1;; ++reads) {
+        nerr = parse.RDINDX(cacheUnit, true, logging, logUnit, datfil, currentCache, index);
+        if (!parse.readChanged()) break;
+        if (units.isOpen(cacheUnit)) units.close(cacheUnit);
+        index.clear();
+        if (reads == kFileReads) {
+          const std::string msg = "data file " + shown + " changed while it was read";
+          if (logging && units.isOpen(logUnit)) {
+            units.writeLine(logUnit, "");
+            units.writeLine(logUnit, " ERROR in RDDATA: " + msg);
+          }
+          ERRSTOP(env, "RDDATA", msg);
+        }
+        env.pause(kRereadPause);
+      }
       if (nerr == 0) parse.RDTMPI(1, cacheUnit, index);
     } catch (...) {
       // A stop in the middle of a parse leaves no partial cache file behind.

@@ -21,7 +21,12 @@ class Rd {
   // earlier parse of the same name, compared ignoring case).  Cache on
   // `iunit`, data file read on iunit+1; iulog > 0 logs to that (already open)
   // unit.  The cache files "RD$nnnnn.TMP" are created in the working
-  // directory.  Syntax errors are all listed, then the program stops.
+  // directory.  Syntax errors are all listed, then the program stops.  A
+  // regular file whose size, modification or change time differs at the end
+  // of its reading from its start, or that changed again within 100 ms of
+  // its last change (RecordReader::changed), is read again (four reads in
+  // all), then refused: " ERROR in RDDATA: data file NAME changed while it
+  // was read".
   void RDINIT(int iunit, int iulog, const std::string& datfil);
   // One string; `declen` is the caller's declared length (a longer stored
   // string stops the program).  x receives the stored characters without

@@ -29,7 +29,7 @@ std::int32_t get32(const unsigned char* p) {
 
 }  // namespace
 
-void RdParse::tmpFault(const char* what) { ERRSTOP(env_, "RDTMP1", what); }
+void RdParse::tmpFault(const char* what) { fatal("RDTMP1", what); }
 
 void RdParse::writeBuffer(const Buffer& b, long long link) {
   unsigned char rec[kRecLen];

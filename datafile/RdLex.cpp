@@ -178,7 +178,7 @@ void RdParse::RDLEX(int itask) {
       }
       return;
     case 4:
-      if (itok_ <= 0) ERRSTOP(env_, "RDLEX", "Internal error, empty stack");
+      if (itok_ <= 0) fatal("RDLEX", "Internal error, empty stack");
       --itok_;
       if (itok_ == 0) {
         tok_ = Token{};
@@ -188,12 +188,12 @@ void RdParse::RDLEX(int itask) {
       }
       return;
     default:
-      ERRSTOP(env_, "RDLEX", "illegal ITASK value");
+      fatal("RDLEX", "illegal ITASK value");
   }
 }
 
 void RdParse::scan() {
-  if (ntok_ >= kStackMax) ERRSTOP(env_, "LEXPARSE", "Internal error, too many stack elements");
+  if (ntok_ >= kStackMax) fatal("LEXPARSE", "Internal error, too many stack elements");
   const int p = ntok_ == 0 ? 1 : stack_[static_cast<std::size_t>(ntok_)].last + 1;
   Token t;
   t.first = p;
@@ -438,7 +438,7 @@ void RdParse::RDDECD(int is, int ie) {
       }
   }
   if (ref == 0) ref = expPos;
-  if (ref == 0) ERRSTOP(env_, "RDDECD", "internal error");
+  if (ref == 0) fatal("RDDECD", "internal error");
   const int mantEnd = expPos ? expPos - 1 : ie;
   double v = 0.0;
   int sig = 0;

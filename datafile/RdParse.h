@@ -8,7 +8,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +70,9 @@ class RecordReader {
   // is refused at once.
   static constexpr long long kMaxRecord = 65536;
 
-  explicit RecordReader(Env& env) : env_(env) {}
+  // beforeStop runs before each of the reader's fatal stops.
+  explicit RecordReader(Env& env, std::function<void()> beforeStop = {})
+      : env_(env), beforeStop_(std::move(beforeStop)) {}
   void RECOPEN(int iunit, const std::string& file);
   // Next line into `line` (at most lenmax characters kept).  reclen: characters
   // kept without trailing blanks; eof: no further line (the unit is closed);
@@ -77,11 +82,25 @@ class RecordReader {
   // The line last read had no line end within kMaxRecord bytes; the rest of
   // the file is unread.
   bool runsOn() const { return runsOn_; }
+  // The file is a regular file whose size, modification time or change time,
+  // as its open descriptor tells them, differed when its reading ended
+  // (RECCLOSE) from when it was opened, or differed after kQuietTime from
+  // its last change when that was more recent: another program wrote it
+  // meanwhile, and the lines read may mix two versions of it.  A pipe or a
+  // device is read once and never counts as changed.
+  bool changed() const { return changed_; }
+  // How long a file must have stayed unchanged to be taken as saved whole.
+  static constexpr std::chrono::milliseconds kQuietTime{100};
 
  private:
   bool nextByte(unsigned char& b);
+  [[noreturn]] void stop(const std::string& msg);
+  // The file behind fd is as RECOPEN found it and, when needed after a
+  // pause, has stayed so for kQuietTime since its last change.
+  bool settled(int fd);
 
   Env& env_;
+  std::function<void()> beforeStop_;
   int unit_ = 0;
   std::string file_;
   std::array<unsigned char, 1024> block_{};
@@ -93,6 +112,12 @@ class RecordReader {
   bool initialised_ = false;
   bool skipLf_ = false;  // the previous line ended at a CR
   bool runsOn_ = false;
+  // The file as fstat saw it just after opening (regular files only).
+  bool regular_ = false;
+  long long size_ = 0;
+  std::timespec mtim_{};
+  std::timespec ctim_{};
+  bool changed_ = false;
 };
 
 // The index of one data file.
@@ -114,14 +139,19 @@ struct VarIndex {
 
 class RdParse {
  public:
-  explicit RdParse(Env& env) : env_(env), rec_(env) {}
+  explicit RdParse(Env& env) : env_(env), rec_(env, [this] { flushListing(); }) {}
 
   // Parses `datfil` (read on iunit+1) into the new cache file `tmpnam` (on
   // iunit) and fills `index`.  Returns the number of errors.  On return
   // without errors the cache file is complete but the index is not yet
-  // written to it (RDTMPI task 1).
+  // written to it (RDTMPI task 1).  The error listing of the parse is held
+  // back until the file has been read to its end, and dropped when the file
+  // changed while it was read (readChanged): the caller then parses again.
   int RDINDX(int iunit, bool toscreen, bool tolog, int iulog, const std::string& datfil,
              const std::string& tmpnam, VarIndex& index);
+  // The file of the last RDINDX changed while it was read (RecordReader::
+  // changed); its parse, counts and listing are not to be used.
+  bool readChanged() const { return readChanged_; }
   // Task 1: appends the index to the open cache file on iunit.  Task 2: reads
   // it back; returns false when the file does not hold a sound index.
   bool RDTMPI(int itask, int iunit, VarIndex& index);
@@ -145,7 +175,8 @@ class RdParse {
   void RDDECT(int is, int ie);
 
   // Reports one error (2) or warning (3) at the current token, or a variable
-  // error (4) of the name `name` that stood on line `line`.
+  // error (4) of the name `name` that stood on line `line`.  Within RDINDX
+  // the lines are held back (see there); elsewhere they are written at once.
   void RDERR(int itask, const std::string& msg, int line = 0, const std::string& name = {});
   // Output settings of the listing (set by RDINDX; tests may set them).
   void setOutput(bool toscreen, bool tolog, int iulog, const std::string& datfil) {
@@ -182,6 +213,10 @@ class RdParse {
   void newRecord(Buffer& b, bool link);
   void writeBuffer(const Buffer& b, long long link);
   [[noreturn]] void tmpFault(const char* what);
+  // The error listing held back so far goes to the console and the log.
+  void flushListing();
+  // The listing held back, then the library's fatal stop.
+  [[noreturn]] void fatal(const char* module, const std::string& msg);
 
   // Scanning.
   void scan();
@@ -204,6 +239,12 @@ class RdParse {
   std::string datfil_;
   int nerr_ = 0;
   int nwarn_ = 0;
+  // Lines of the error listing held back during RDINDX, up to kHeldLines;
+  // a longer listing is written as it comes, as outside RDINDX.
+  static constexpr std::size_t kHeldLines = 4096;
+  bool holding_ = false;
+  std::vector<std::string> held_;
+  bool readChanged_ = false;
 
   // Current line: positions 1..len_ (len_ includes the end marker after RDLEX
   // task 2); index 0 unused.

@@ -204,6 +204,7 @@ void RdParse::nextLine() {
 void RdParse::addColumn() {
   if (static_cast<int>(cols_.size()) >= NCOLMX) {
     RDERR(2, "Too many columns in table");
+    flushListing();
     std::string l = " Table has more than";
     fmt::I(l, NCOLMX, 3);
     l += " columns. Increase the value";
@@ -329,6 +330,11 @@ int RdParse::RDINDX(int iunit, bool toscreen, bool tolog, int iulog, const std::
   nerr_ = nwarn_ = 0;
   index.clear();
   setOutput(toscreen, tolog, iulog, rtrim(datfil));
+  // The listing waits for the end of the reading: a file that changed
+  // meanwhile is parsed again, and its listing would describe no version.
+  held_.clear();
+  holding_ = true;
+  readChanged_ = false;
   tmpName_ = tmpnam;
   inputEnded_ = false;
   abandoned_ = false;
@@ -350,6 +356,7 @@ int RdParse::RDINDX(int iunit, bool toscreen, bool tolog, int iulog, const std::
       if (it == index.names.end()) {
         if (index.size() >= ILNDAT) {
           RDERR(4, "exceeded maximum number of names", c.line, c.name);
+          flushListing();
           env_.say("");
           env_.say(" Too many names occur in the data file " + datfil_);
           env_.say(" Increase the value of ILNDAT in RDMACHIN.");
@@ -377,11 +384,36 @@ int RdParse::RDINDX(int iunit, bool toscreen, bool tolog, int iulog, const std::
   }
   index.nsets = 1;
   RDTMP1(9);
+  rec_.RECCLOSE();
+  readChanged_ = rec_.changed();
+  if (readChanged_) {
+    held_.clear();
+    holding_ = false;
+  } else {
+    flushListing();
+  }
   return nerr_;
 }
 
+void RdParse::flushListing() {
+  holding_ = false;
+  std::vector<std::string> lines;
+  lines.swap(held_);
+  if (lines.empty()) return;
+  if (tolog_ && !env_.units().isOpen(iulog_)) FOPENR(env_, iulog_, "RDINDX.LOG", "NEW", "DEL");
+  for (const std::string& l : lines) {
+    if (toscreen_) env_.say(l);
+    if (tolog_) env_.units().writeLine(iulog_, l);
+  }
+}
+
+void RdParse::fatal(const char* module, const std::string& msg) {
+  flushListing();
+  ERRSTOP(env_, module, msg);
+}
+
 void RdParse::RDERR(int itask, const std::string& msg, int line, const std::string& name) {
-  if (itask < 2 || itask > 4) ERRSTOP(env_, "RDERR", "internal error");
+  if (itask < 2 || itask > 4) fatal("RDERR", "internal error");
   std::vector<std::string> out;
   if (nerr_ == 0 && nwarn_ == 0) {
     out.emplace_back("");
@@ -449,6 +481,12 @@ void RdParse::RDERR(int itask, const std::string& msg, int line, const std::stri
       ++nwarn_;
     }
   }
+  if (holding_ && held_.size() + out.size() <= kHeldLines) {
+    held_.insert(held_.end(), out.begin(), out.end());
+    return;
+  }
+  // Outside RDINDX, or a listing too long to hold: written as it comes.
+  flushListing();
   if (tolog_ && !env_.units().isOpen(iulog_)) FOPENR(env_, iulog_, "RDINDX.LOG", "NEW", "DEL");
   for (const std::string& l : out) {
     if (toscreen_) env_.say(l);

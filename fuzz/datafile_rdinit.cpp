@@ -5,6 +5,7 @@
 // fatal stop is caught; standard input is empty, so no wait blocks.
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in;
   std::ostringstream out;
   kirmel::Env env(in, out);
+  // The file was written just now and nothing else writes it: no waiting
+  // for it to settle.
+  env.setPause([](std::chrono::nanoseconds) {});
   {
     kirmel::Rd rd(env);
     env.units().openWrite(kLog, workDir() + "/message.out");

@@ -3,6 +3,7 @@
 // so tests can run several in one process.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -56,6 +57,13 @@ class Env {
   // Returns the bytes read, 0 at the end of the file, -1 on a read error
   // (errno tells which).
   long readInput(int fd, void* buf, std::size_t n);
+  // Test seam: runs with the descriptor after every read of readInput that
+  // returned bytes, so that a test can change a file while it is being read.
+  void setAfterInputRead(std::function<void(int fd)> hook) { afterInputRead_ = std::move(hook); }
+  // Sleeps for d: time for another program to finish writing a file.  Test
+  // seam: setPause puts `instead` in the sleep's place (empty: sleep again).
+  void pause(std::chrono::nanoseconds d);
+  void setPause(std::function<void(std::chrono::nanoseconds)> instead) { pause_ = std::move(instead); }
   // Runs the stop hooks, flushes and closes every open unit and the
   // console, then throws Stop.
   [[noreturn]] void stop(int status, const std::string& why = "stop");
@@ -79,6 +87,8 @@ class Env {
   std::vector<std::pair<int, std::function<void()>>> stopHooks_;
   const volatile std::sig_atomic_t* interrupt_ = nullptr;
   std::function<void()> onInterrupt_;
+  std::function<void(int)> afterInputRead_;
+  std::function<void(std::chrono::nanoseconds)> pause_;
   int inFd_ = -1;
   int nextHook_ = 0;
 };

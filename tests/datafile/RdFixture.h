@@ -1,10 +1,12 @@
 // Shared set-up of the data-file library tests: a private directory that is
 // also the working directory (cache files land there), a console captured in
-// strings with empty input, and one library instance.
+// strings with empty input, and one library instance whose pauses for a
+// file to settle are left out.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,6 +25,11 @@ struct RdFixture : ::testing::Test {
   std::ostringstream out;
   Env env{in, out};
   Rd rd{env};
+  // Files written just now are read at once: no waiting for them to settle.
+  bool noWaits = [this] {
+    env.setPause([](std::chrono::nanoseconds) {});
+    return true;
+  }();
 
   // Writes a data file into the directory and returns its path.
   std::string data(const std::string& name, const std::string& text) { return dir.write(name, text); }

@@ -1,17 +1,21 @@
 // The record reader: line ends (CR LF, LF, lone CR), 1024-byte block
-// boundaries, truncation of long lines, and the line filter of the parser.
+// boundaries, truncation of long lines, the line filter of the parser, and
+// files that another program writes while they are read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RdFixture.h"
+#include "common/TempDir.h"
 #include "datafile/RdParse.h"
 
 namespace kirmel::test {
@@ -195,6 +199,162 @@ TEST_F(RecordReading, SignalEndsAReadFromAPipeThatGivesNothing) {
   EXPECT_TRUE(action);
   EXPECT_FALSE(exists("RD$00001.TMP"));
   EXPECT_FALSE(env.units().isOpen(21));
+}
+
+// Writes `text` over a file from its start in 64-byte pieces, without
+// truncating it, as another program saving in place does.
+void rewriteInPlace(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  for (std::size_t at = 0; at < text.size(); at += 64) {
+    const std::size_t n = std::min<std::size_t>(64, text.size() - at);
+    ASSERT_EQ(::pwrite(fd, text.data() + at, n, static_cast<off_t>(at)), static_cast<ssize_t>(n));
+  }
+  ::close(fd);
+}
+
+// Sets a file's access and modification times to `sec` after the epoch.  A
+// file written just now gets an old time first, so that a write during the
+// read shows in its times whatever the resolution of the file system's clock.
+void setTimes(const std::string& path, long sec) {
+  const timespec t[2] = {{sec, 0}, {sec, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), t, 0), 0) << path;
+}
+
+TEST_F(RecordReading, FileChangedWhileReadIsReadAgainFromItsStart) {
+  // Two versions of one length.  The first block of version 1 and the rest
+  // of version 2 would give aaa = 1 and bbb twice ("name already used").
+  const std::string v1 =
+      "aaa = 1\r\n*" + std::string(1000, 'x') + "\r\nbbb = 1\r\n*" + std::string(300, 'y') + "\r\n";
+  const std::string v2 =
+      "aaa = 2\r\n*" + std::string(1100, 'x') + "\r\nbbb = 2\r\n*" + std::string(200, 'y') + "\r\n";
+  ASSERT_EQ(v1.size(), v2.size());
+  const std::string f = data("twice.inp", v1);
+  setTimes(f, 1'000'000'000);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) rewriteInPlace(f, v2);
+  });
+  ASSERT_EQ(env.units().openWrite(40, dir.file("log.out")), true);
+  rd.RDINIT(20, 40, f);
+  int a = 0, b = 0;
+  rd.RDSINR("aaa", 0, 5, a);
+  rd.RDSINR("bbb", 0, 5, b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(reads, 4);  // two blocks, twice
+  // The listing of the mixed read is neither shown nor logged.
+  EXPECT_EQ(console(), "");
+  env.units().close(40);
+  const std::string log = readFile(dir.file("log.out"));
+  EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+  EXPECT_NE(log.find(" with   2 variables parsed by RDINDX\n"), std::string::npos) << log;
+}
+
+TEST_F(RecordReading, EveryChangeCountsAlsoWhileSettlingButAPipeIsReadOnce) {
+  // New times (utimensat; the change time follows): read again.
+  const std::string f = data("touched.inp", "x = 1\r\n");
+  setTimes(f, 1'000'000'000);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) setTimes(f, 1'000'000'001);
+  });
+  rd.RDINIT(20, 0, f);
+  EXPECT_EQ(reads, 2);
+  // The change time alone (a new mode): read again, when the clock of the
+  // file system tells the two times apart.
+  const std::string g = data("chmod.inp", "x = 1\r\n");
+  struct stat before;
+  ASSERT_EQ(::stat(g.c_str(), &before), 0);
+  reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) ::chmod(g.c_str(), 0600);
+  });
+  rd.RDINIT(20, 0, g);
+  struct stat after;
+  ASSERT_EQ(::stat(g.c_str(), &after), 0);
+  if (before.st_ctim.tv_sec != after.st_ctim.tv_sec || before.st_ctim.tv_nsec != after.st_ctim.tv_nsec) {
+    EXPECT_EQ(reads, 2);
+  }
+  // A named pipe cannot be read again: what came through it is the file,
+  // though its writer's writes during the read change its times.  Its first
+  // block ends with a Ctrl-Z line, which ends the reading; a read again
+  // would find the second block.
+  const std::string fifo = dir.file("pipe.inp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string first = "x = 1\r\n*" + std::string(1011, 'p') + "\r\n\x1a\r\n";
+  const std::string second = "x = 7\r\n\x1a\r\n";
+  ASSERT_EQ(first.size(), 1024u);
+  ASSERT_EQ(::write(writer, first.data(), first.size()), 1024);
+  setTimes(fifo, 1'000'000'000);
+  reads = 0;
+  env.setAfterInputRead([&](int) {
+    if (++reads == 1) {
+      EXPECT_EQ(::write(writer, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    }
+  });
+  rd.RDINIT(20, 0, fifo);
+  ::close(writer);
+  int x = 0;
+  rd.RDSINR("x", 0, 9, x);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(console(), "");
+  // A file changed a moment before its read (written just now) is taken
+  // once it has stayed unchanged for a while: a change in that pause, as
+  // from a writer that was between two of its pieces, makes it read again.
+  const std::string h = data("settling.inp", "x = 1\r\n");
+  std::vector<std::chrono::nanoseconds> pauses;
+  reads = 0;
+  env.setAfterInputRead([&](int) { ++reads; });
+  env.setPause([&](std::chrono::nanoseconds d) {
+    pauses.push_back(d);
+    if (pauses.size() > 1) return;
+    rewriteInPlace(h, "x = 2\r\n");
+    setTimes(h, 1'000'000'000);  // seen on a coarse file system clock too
+  });
+  struct stat written;
+  ASSERT_EQ(::stat(h.c_str(), &written), 0);
+  rd.RDINIT(20, 0, h);
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  if (std::chrono::seconds(now.tv_sec - written.st_ctim.tv_sec) +
+          std::chrono::nanoseconds(now.tv_nsec - written.st_ctim.tv_nsec) >=
+      RecordReader::kQuietTime)
+    GTEST_SKIP() << "the machine took longer than the pause between writing and reading";
+  ASSERT_FALSE(pauses.empty());
+  EXPECT_GT(pauses[0].count(), 0);
+  EXPECT_LE(pauses[0], std::chrono::nanoseconds(RecordReader::kQuietTime));
+  EXPECT_EQ(reads, 2);
+  rd.RDSINR("x", 0, 5, x);
+  EXPECT_EQ(x, 2);
+}
+
+TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
+  const std::string f = data("restless.inp", "x = (\r\n");
+  long t = 1'000'000'000;
+  setTimes(f, t);
+  int reads = 0;
+  env.setAfterInputRead([&](int) {
+    ++reads;
+    setTimes(f, ++t);
+  });
+  ASSERT_EQ(env.units().openWrite(40, dir.file("log.out")), true);
+  EXPECT_EQ(stops([&] { rd.RDINIT(20, 40, f); }), 1);
+  EXPECT_EQ(reads, 4);
+  // The error of the syntax is no version's: only the refusal is told.
+  const std::string msg = " ERROR in RDDATA: data file " + f + " changed while it was read\n";
+  EXPECT_EQ(console(), msg + " Press <Enter>\n");
+  EXPECT_EQ(readFile(dir.file("log.out")), "\n" + msg);
+  EXPECT_FALSE(exists("RD$00001.TMP"));
+  // A later file is read as usual.
+  env.setAfterInputRead({});
+  rd.RDINIT(20, 0, data("still.inp", "x = 3\r\n"));
+  int x = 0;
+  rd.RDSINR("x", 0, 5, x);
+  EXPECT_EQ(x, 3);
 }
 
 }  // namespace

@@ -498,6 +498,64 @@ TEST(DriverRun, MissingNamesFileStopsWithNonZeroStatus) {
   Kernel k(env, {dir.file("NOSUCH.INP")});
   EXPECT_NE(k.run(), 0);
   EXPECT_TRUE(fs::exists(dir.file("message.out")));
+  // The opener's listing names the file and ends with the I/O status.
+  EXPECT_NE(out.str().find(" ERROR in FOPENG: File does not exist\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("   File name        =    " + dir.file("NOSUCH.INP") + "\n"), std::string::npos);
+  EXPECT_NE(out.str().find("   IOSTAT           =      0 <-- system I/O status code\n"), std::string::npos);
+}
+
+TEST(DriverRun, InputSavedInPlaceDuringItsReadIsReadAgainOrRefused) {
+  // Another program writes WLPA.INP over itself (same length, 64-byte
+  // writes) while the kernel reads it: once, or on every read of it.  The
+  // new version changes wibot in the file's first block and dwmp in its
+  // second, so an echo of a mixed read would show 0.4 with 9.0.
+  for (bool keepsChanging : {false, true}) {
+    SCOPED_TRACE(keepsChanging ? "keeps changing" : "changed once");
+    KernelRun r;
+    r.input.set("WLNU.INP", "deltwl", "14400.");
+    r.input.set("WBNU.INP", "deltwb", "14400.");
+    r.input.set("WLNU.INP", "ttot", "0.1");
+    Kernel& k = r.make();
+    const std::string wlpa = r.input.path(r.dir, "WLPA.INP");
+    std::string v2 = readFile(wlpa);
+    v2.replace(v2.find("wibot = 0.4"), 11, "wibot = 0.5");
+    v2.replace(v2.find("dwmp = 0."), 9, "dwmp = 9.");
+    // An old time first: the writes show in the times on any file system clock.
+    long t = 1'000'000'000;
+    timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, wlpa.c_str(), times, 0), 0);
+    int reads = 0;
+    r.env->setAfterInputRead([&](int fd) {
+      std::error_code ec;
+      if (fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec) != fs::path(wlpa)) return;
+      if (++reads == 1) {
+        const int w = open(wlpa.c_str(), O_WRONLY | O_CLOEXEC);
+        for (std::size_t at = 0; at < v2.size(); at += 64)
+          EXPECT_GT(pwrite(w, v2.data() + at, std::min<std::size_t>(64, v2.size() - at), static_cast<off_t>(at)), 0);
+        close(w);
+      } else if (keepsChanging) {
+        timespec next[2] = {{++t, 0}, {t, 0}};
+        utimensat(AT_FDCWD, wlpa.c_str(), next, 0);
+      }
+    });
+    const int status = k.run();
+    const std::string out = r.out.str();
+    const std::string echo = r.file("input.out");
+    EXPECT_EQ(r.cacheFiles(), std::vector<std::string>{});
+    if (!keepsChanging) {
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(reads, 6);  // three blocks, twice
+      EXPECT_NE(echo.find("(m, dimensionless, resp m)\n 0.5 1.0 0.1\n"), std::string::npos) << echo;
+      EXPECT_NE(echo.find("macrophytes    (g/m^2\n 9.0\n"), std::string::npos) << echo;
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(reads, 12);
+    const std::string line = " ERROR in RDDATA: data file " + wlpa + " changed while it was read\n";
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), line.size() + 15)), line + " Press <Enter>\n");
+    EXPECT_NE(r.file("message.out").find("\n" + line), std::string::npos);
+    EXPECT_EQ(echo.find("Input from " + wlpa), std::string::npos) << echo;
+  }
 }
 
 }  // namespace

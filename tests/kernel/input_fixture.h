@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -93,6 +94,8 @@ struct KernelRun {
     std::string names = input.write(dir);
     cwd = std::make_unique<ScopedCwd>(dir.path());
     env = std::make_unique<Env>(in, out);
+    // The files were written just now: no waiting for them to settle.
+    env->setPause([](std::chrono::nanoseconds) {});
     kernel = std::make_unique<Kernel>(*env, std::vector<std::string>{names});
     return *kernel;
   }
