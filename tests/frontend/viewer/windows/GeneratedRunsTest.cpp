@@ -71,6 +71,20 @@ const bool kDefaults = [] {
   return true;
 }();
 
+// What a case did and what the viewer said: RapidCheck's log of the
+// counterexample, and the standard error of the first run that failed (a
+// run stopped from outside depends on when the signal came, so the replay
+// that prints the counterexample may not fail the same way).
+std::ostringstream& Note() {
+  static std::ostringstream notes;
+  return notes;
+}
+std::string TakeNotes() {
+  const std::string text = Note().str();
+  Note().str("");
+  return text;
+}
+
 enum class TKind { Finished, StoppedByModel, StoppedFromOutside, Damaged };
 const char* KindName(TKind k) {
   switch (k) {
@@ -174,9 +188,7 @@ TCase GenerateCase() {
   c.Total = std::ceil(c.Total / c.Step) * c.Step;
   for (bool& b : c.Switch) b = *rc::gen::arbitrary<bool>();
   // The model stops the run after 50 breaches of its conditions, one a
-  // step at each node: well before the end.
-  if (c.Kind == TKind::StoppedByModel)
-    c.Total = std::max(c.Total, std::ceil((60.0 * c.Step + 2 * effective) / effective) * effective);
+  // step at each node: before, at or after the end, as the total falls.
   // A signal comes a day or more before the end, so that it stops the
   // simulation rather than the writing of the last tables.
   if (c.Kind == TKind::StoppedFromOutside) {
@@ -308,18 +320,18 @@ void RunCase(const TCase& c, TRun& run) {
   RC_ASSERT(messages.empty());
 
   bool signalled = c.Kind != TKind::StoppedFromOutside;
+  pid_t kernel = 0;  // found once, so that the signal follows its day at once
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (started->Poll() == fe::TStartedRun::TState::Running) {
     RC_ASSERT(std::chrono::steady_clock::now() < give_up);
-    if (!signalled &&
+    if (!signalled && kernel == 0) kernel = KernelOf(started->Pid());
+    if (!signalled && kernel != 0 &&
         CountOf(readFile(run.dir + "/" + fe::kRunLogName), "Time simulated:") >
             static_cast<std::size_t>(c.StopAfterDays)) {
-      if (const pid_t kernel = KernelOf(started->Pid())) {
-        ::kill(kernel, SIGTERM);
-        signalled = true;
-      }
+      ::kill(kernel, SIGTERM);
+      signalled = true;
     }
-    QThread::msleep(2);
+    QThread::msleep(1);
   }
   const std::string status = readFile(run.dir + "/" + fe::kStatusFile);
   run.status = status.substr(0, status.find('\n'));
@@ -386,9 +398,10 @@ void Damage(TRun& run) {
 // ---- what the viewer says ----
 
 // The output times the kernel writes: from 0 at the interval (a whole
-// number of steps, at least one) to the time set.  The kernel's time loop
-// takes one step past the time set (its steps 0 .. ttot / deltwl + 1), and
-// writes that step too when it falls on the interval.
+// number of steps, at least one), the last within one interval of the time
+// set.  The kernel's time loop may take one step past the time set (it
+// counts its steps in single precision), and writes that step too when it
+// falls on the interval.
 std::vector<double> ExpectedTimes(const TCase& c) {
   const double ratio = c.Interval * 86400 / c.Step;
   const double interval = std::max(1.0, std::floor(ratio + 1e-9)) * c.Step;
@@ -406,13 +419,18 @@ std::vector<double> TimesOf(const List& list) {
   return times;
 }
 
-// Whether the read times are the expected ones (a prefix of them for a
-// stopped run), to the file's three decimals.
-bool SameTimes(const std::vector<double>& read, const std::vector<double>& expected, bool prefix) {
-  if (read.size() > expected.size() || (!prefix && read.size() != expected.size())) return false;
+// Whether the read times are the expected ones to the file's three
+// decimals: a prefix of them for a stopped run, else all of those up to the
+// time set and perhaps the one after it.
+bool SameTimes(const std::vector<double>& read, const std::vector<double>& expected, bool prefix,
+               double set) {
+  if (read.size() > expected.size()) return false;
   for (std::size_t k = 0; k < read.size(); ++k)
     if (std::abs(read[k] - expected[k]) > 0.0006) return false;
-  return true;
+  if (prefix) return true;
+  std::size_t upToSet = 0;
+  while (upToSet < expected.size() && expected[upToSet] <= set + 1e-9) ++upToSet;
+  return read.size() == upToSet || read.size() == upToSet + 1;
 }
 
 std::string Show(const std::vector<double>& v) {
@@ -459,7 +477,7 @@ class TJudge {
   // Checks one view's messages against the run.  `reached` is the last
   // output time of what it draws.
   void Check(const TView& view, const TSaid& said, std::optional<double> reached) const {
-    RC_LOG() << view.Name << " said: " << said.Text();
+    Note() << view.Name << " said: " << said.Text();
     std::vector<std::string> missing;
     if (view.NeedsEcho && !Exists("input.out")) missing.push_back("input.out");
     for (const std::string& f : view.Files)
@@ -537,7 +555,7 @@ void CheckReaders(const TCase& c, const TRun& run, bool stopped) {
   if (exists("input.out")) {
     fe::TINPUT echo;
     const bool read = echo.ReadFile(file("input.out"), quiet);
-    RC_LOG() << "input.out: " << said;
+    Note() << "input.out: " << said;
     RC_ASSERT(read);
     RC_ASSERT(echo.NumberOfWLSegments() == c.Segments);
     RC_ASSERT(echo.NumberOfFrontBufferSegments() == c.FrontBuffer);
@@ -554,8 +572,8 @@ void CheckReaders(const TCase& c, const TRun& run, bool stopped) {
   // A damaged file's own reading is checked by the views.
   const auto damaged = [&](const std::string& name) { return file(name) == run.damaged; };
   const auto times = [&](const std::vector<double>& read, const std::string& what) {
-    RC_LOG() << what << " times: " << Show(read) << "; expected " << Show(expected);
-    RC_ASSERT(SameTimes(read, expected, stopped));
+    Note() << what << " times: " << Show(read) << "; expected " << Show(expected);
+    RC_ASSERT(SameTimes(read, expected, stopped, c.Total / 86400));
   };
 
   fe::TWLSOCOList wl;
@@ -679,16 +697,42 @@ class GeneratedRuns : public testing::Test {
 
 // Generated runs, told as they are by every reader, by the comparisons and
 // (in some cases) by the graph windows.
+void CheckCase(qt::TScriptedDialogs& dialogs);
+
 RC_GTEST_FIXTURE_PROP(GeneratedRuns, TheViewerTellsEachRunAsItIs, ()) {
   (void)kDefaults;
+  TakeNotes();
+  static bool told = false;
+  const auto tell = [] {
+    const std::string notes = TakeNotes();
+    RC_LOG() << notes;
+    if (!told) std::cerr << "The first case that failed:\n" << notes << std::endl;
+    told = true;
+  };
+  try {
+    CheckCase(*dialogs);
+  } catch (const rc::detail::CaseResult& result) {
+    if (result.type == rc::detail::CaseResult::Type::Discard)
+      TakeNotes();
+    else
+      tell();
+    throw;
+  } catch (...) {
+    tell();
+    throw;
+  }
+  TakeNotes();
+}
+
+void CheckCase(qt::TScriptedDialogs& dialogs) {
   const TCase c = GenerateCase();
-  RC_LOG() << c.Text() << "\n";
+  Note() << c.Text() << "\n";
   TRun run;
   RunCase(c, run);
-  RC_LOG() << "status " << run.status << "; console:";
+  Note() << "status " << run.status << "; console:";
   for (const std::string& line : fe::KernelLastLines(readFile(run.dir + "/RUN.LOG")))
-    RC_LOG() << " " << line;
-  RC_LOG() << "\n";
+    Note() << " " << line;
+  Note() << "\n";
   RC_ASSERT(run.status != "");
   const bool stopped = run.status != "0";
   // A kernel ended after its simulation, while it wrote its last tables.
@@ -696,32 +740,32 @@ RC_GTEST_FIXTURE_PROP(GeneratedRuns, TheViewerTellsEachRunAsItIs, ()) {
     RC_DISCARD("the signal came after the simulation");
   if (c.Kind == TKind::Finished || c.Kind == TKind::Damaged) RC_ASSERT(!stopped);
   if (c.Kind == TKind::Damaged) Damage(run);
-  if (!run.damaged.empty()) RC_LOG() << "damaged " << run.damaged << " at line " << run.damagedLine << "\n";
+  if (!run.damaged.empty()) Note() << "damaged " << run.damaged << " at line " << run.damagedLine << "\n";
   CheckReaders(c, run, stopped);
   const TJudge judge(c, run);
   CheckComparisons(c, run, judge);
   if (!c.Windows) return;
   using namespace viewer;
   CheckWindow<TConcentrationGraphForm>(
-      run, judge, *dialogs, {"concentration graph", {"wlsoco.out"}, {"wbsco"}, true},
+      run, judge, dialogs, {"concentration graph", {"wlsoco.out"}, {"wbsco"}, true},
       [](TConcentrationGraphForm& w) -> std::optional<double> {
         if (w.WaterLayerConc.NumberOfTimesteps() == 0) return std::nullopt;
         return fe::LastOutputTime(w.WaterLayerConc);
       });
   CheckWindow<TConcentrationTimeGraphForm>(
-      run, judge, *dialogs, {"concentration in time", {"wlsoco.out"}, {"ec", "wbsco"}, true},
+      run, judge, dialogs, {"concentration in time", {"wlsoco.out"}, {"ec", "wbsco"}, true},
       [](TConcentrationTimeGraphForm& w) -> std::optional<double> {
         if (w.WLSOCOList.NumberOfTimesteps() == 0) return std::nullopt;
         return fe::LastOutputTime(w.WLSOCOList);
       });
   CheckWindow<TDistributionGraphForm>(
-      run, judge, *dialogs, {"distribution", {"dbdit.out"}, {"db"}, true},
+      run, judge, dialogs, {"distribution", {"dbdit.out"}, {"db"}, true},
       [](TDistributionGraphForm& w) { return fe::LastOutputTime(w.WaterBody); });
   CheckWindow<TMassBalanceWLGraphForm>(
-      run, judge, *dialogs, {"water layer's mass balance", {"wlmb.out"}, {}, false},
+      run, judge, dialogs, {"water layer's mass balance", {"wlmb.out"}, {}, false},
       [](TMassBalanceWLGraphForm& w) { return fe::LastOutputTime(w.MassBalanceList); });
   CheckWindow<TMassBalanceSedGraphForm>(
-      run, judge, *dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
+      run, judge, dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
       [](TMassBalanceSedGraphForm& w) { return fe::LastOutputTime(w.MassBalanceList); });
 }
 
