@@ -66,7 +66,7 @@ namespace fs = std::filesystem;
 // RapidCheck reads its configuration.  The kernel steps its sediment
 // columns on one thread: the machine is shared.
 const bool kDefaults = [] {
-  setenv("RC_PARAMS", "max_success=25", 0);
+  setenv("RC_PARAMS", "max_success=40", 0);
   setenv("KIRMEL_THREADS", "1", 0);
   return true;
 }();
@@ -151,10 +151,9 @@ struct TCase {
 };
 
 // Draws a case.
-TCase GenerateCase() {
+TCase GenerateCase(const std::vector<TKind>& kinds) {
   TCase c;
-  c.Kind = *rc::gen::element(TKind::Finished, TKind::StoppedByModel, TKind::StoppedFromOutside,
-                             TKind::Damaged);
+  c.Kind = *rc::gen::elementOf(kinds);
   const auto name = [] {
     return *rc::gen::oneOf(rc::gen::elementOf(kNames), rc::gen::map(rc::gen::inRange(0, 4), [](int d) {
       return std::string(files::LongestFolderName() - 1 - 8 - static_cast<std::size_t>(d), 'L');
@@ -693,39 +692,10 @@ class GeneratedRuns : public testing::Test {
   std::unique_ptr<launch::TLauncher> previous_;
 };
 
-}  // namespace
-
-// Generated runs, told as they are by every reader, by the comparisons and
-// (in some cases) by the graph windows.
-void CheckCase(qt::TScriptedDialogs& dialogs);
-
-RC_GTEST_FIXTURE_PROP(GeneratedRuns, TheViewerTellsEachRunAsItIs, ()) {
-  (void)kDefaults;
-  TakeNotes();
-  static bool told = false;
-  const auto tell = [] {
-    const std::string notes = TakeNotes();
-    RC_LOG() << notes;
-    if (!told) std::cerr << "The first case that failed:\n" << notes << std::endl;
-    told = true;
-  };
-  try {
-    CheckCase(*dialogs);
-  } catch (const rc::detail::CaseResult& result) {
-    if (result.type == rc::detail::CaseResult::Type::Discard)
-      TakeNotes();
-    else
-      tell();
-    throw;
-  } catch (...) {
-    tell();
-    throw;
-  }
-  TakeNotes();
-}
-
-void CheckCase(qt::TScriptedDialogs& dialogs) {
-  const TCase c = GenerateCase();
+// Generates a case of one of `kinds`, runs it and judges what the viewer
+// says of it.
+void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
+  const TCase c = GenerateCase(kinds);
   Note() << c.Text() << "\n";
   TRun run;
   RunCase(c, run);
@@ -767,6 +737,57 @@ void CheckCase(qt::TScriptedDialogs& dialogs) {
   CheckWindow<TMassBalanceSedGraphForm>(
       run, judge, dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
       [](TMassBalanceSedGraphForm& w) { return fe::LastOutputTime(w.MassBalanceList); });
+}
+
+// CheckCase, with the notes of the first case that fails (`told` false
+// until then) on standard error.
+void Judged(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds, bool& told) {
+  (void)kDefaults;
+  TakeNotes();
+  const auto tell = [&told] {
+    const std::string notes = TakeNotes();
+    RC_LOG() << notes;
+    if (!told) std::cerr << "The first case that failed:\n" << notes << std::endl;
+    told = true;
+  };
+  try {
+    CheckCase(dialogs, kinds);
+  } catch (const rc::detail::CaseResult& result) {
+    if (result.type == rc::detail::CaseResult::Type::Discard)
+      TakeNotes();
+    else
+      tell();
+    throw;
+  } catch (...) {
+    tell();
+    throw;
+  }
+  TakeNotes();
+}
+
+}  // namespace
+
+// A finished run opens with no error and no notice; every reader gives the
+// output times and nodes the kernel wrote; without the echo, only the
+// echo's message.
+RC_GTEST_FIXTURE_PROP(GeneratedRuns, AFinishedRunIsToldAsFinished, ()) {
+  static bool told = false;
+  Judged(*dialogs, {TKind::Finished}, told);
+}
+
+// A run the model stopped, or one ended from outside: one notice, naming
+// the time reached and message.out, and no error for what the stop
+// explains.
+RC_GTEST_FIXTURE_PROP(GeneratedRuns, AStoppedRunGetsOneNotice, ()) {
+  static bool told = false;
+  Judged(*dialogs, {TKind::StoppedByModel, TKind::StoppedFromOutside}, told);
+}
+
+// A finished run with one output file damaged: the file is named with its
+// line, and the run is never called stopped.
+RC_GTEST_FIXTURE_PROP(GeneratedRuns, ADamagedFileIsNamedNotTheRunStopped, ()) {
+  static bool told = false;
+  Judged(*dialogs, {TKind::Damaged}, told);
 }
 
 }  // namespace kirmel::test
