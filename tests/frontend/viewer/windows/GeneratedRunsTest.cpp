@@ -95,6 +95,9 @@ const char* KindName(TKind k) {
   }
 }
 
+// How RapidCheck shows a kind in a counterexample.
+void showValue(TKind k, std::ostream& os) { os << KindName(k); }
+
 // Output switches in the order of TSettings; the viewer reads those marked.
 struct TSwitch {
   bool fe::TSettings::*Flag;
@@ -108,12 +111,13 @@ const TSwitch kSwitches[] = {
     {&fe::TSettings::op_wbmball, "op_wbmball"},     {&fe::TSettings::op_dbnodenr, "op_dbnodenr"},
     {&fe::TSettings::op_dbdit, "op_dbdit"}};
 
-// Names a user can give: blanks, every word the echo reader looks for,
-// letters beyond ASCII, double quotes, shell syntax.
+// Names a user can give: blanks, each word the echo reader looks for
+// standing free between blanks (as the echo repeats the input files'
+// paths), letters beyond ASCII, double quotes, shell syntax.
 const std::vector<std::string> kNames = {
-    "Ditch",      "Dry Time 2",  "Section 3",     "Timestep",      "subsystems", "Time",
-    "Space",      "Number",      "Lengths",       "wbin:",         "Number Lengths wbin: Time",
-    "Brühl Süd",  "Ørsted kanaal", "水路 3",       "Ditch \"A\"",   "a  b   c",   "$(touch x) `y`"};
+    "Ditch",         "Dry Time 2",     "Run Section 3", "a Timestep b",  "a subsystems b",
+    "a Space b",     "a Number b",     "a Lengths b",   "a wbin: b",     "Brühl Süd",
+    "Ørsted kanaal", "水路 3",          "Ditch \"A\"",   "a  b   c",      "$(touch x) `y`"};
 
 // What was set for one case.
 struct TCase {
@@ -154,12 +158,13 @@ struct TCase {
 TCase GenerateCase(const std::vector<TKind>& kinds) {
   TCase c;
   c.Kind = *rc::gen::elementOf(kinds);
-  const auto name = [] {
-    return *rc::gen::oneOf(rc::gen::elementOf(kNames), rc::gen::map(rc::gen::inRange(0, 4), [](int d) {
-      return std::string(files::LongestFolderName() - 1 - 8 - static_cast<std::size_t>(d), 'L');
-    }));
-  };
-  c.Scenario = name();
+  // Now and then a scenario name near the longest a save can hold, with
+  // room left for "+" and a short pesticide name in the run folder's name.
+  c.Scenario = *rc::gen::weightedOneOf<std::string>(
+      {{5, rc::gen::elementOf(kNames)},
+       {1, rc::gen::map(rc::gen::inRange(0, 4), [](int d) {
+          return std::string(files::LongestFolderName() - 10 - static_cast<std::size_t>(d), 'L');
+        })}});
   c.Pesticide = *rc::gen::elementOf(kNames);
   if (c.Pesticide == c.Scenario) c.Pesticide += " p";
   // The run folder "<scenario>+<pesticide>" must fit in one name.
