@@ -142,7 +142,8 @@ struct TCase {
     for (int i : Selected) s << " " << i;
     s << "; step " << Step << " s, interval " << Interval << " d, total " << Total / 86400
       << " d; switches";
-    for (int n = 0; n < 11; ++n) s << (Switch[n] ? " " + std::string(kSwitches[n].Name) : "");
+    for (int n = 0; n < 11; ++n)
+      if (Switch[n]) s << ' ' << kSwitches[n].Name;
     if (Kind == TKind::StoppedFromOutside) s << "; signal after " << StopAfterDays << " d";
     if (ByHand) s << "; run by hand";
     return s.str();
@@ -259,24 +260,50 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The kernel process of a script's process group (the child-process
-// launcher gives the script a group of its own); 0 when there is none.
-pid_t KernelOf(int group) {
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = readFile(e.path().string() + "/stat");
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (stat.substr(open + 1, close - open - 1) != fe::kKernelName) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    int ppid = 0, pgrp = 0;
-    rest >> state >> ppid >> pgrp;
-    if (pgrp == group) return static_cast<pid_t>(std::stoi(name));
+// The kernel that the script `script` runs (the script starts it as its
+// child); 0 while there is none.
+pid_t KernelOf(int script) {
+  std::ostringstream children, name;
+  children << "/proc/" << script << "/task/" << script << "/children";
+  name << '(' << fe::kKernelName << ')';
+  std::istringstream list(readFile(children.str()));
+  for (pid_t pid; list >> pid;) {
+    std::ostringstream stat;
+    stat << "/proc/" << pid << "/stat";
+    if (Contains(readFile(stat.str()), name.str())) return pid;
   }
   return 0;
 }
+
+// Holds a kernel stopped (SIGSTOP) and lets it run in short slices, so that
+// a signal sent after some simulated days comes within the next day, also
+// from a fast build; lets it go on when it goes out of scope.
+class TKernelThrottle {
+ public:
+  ~TKernelThrottle() {
+    if (pid_) ::kill(pid_, SIGCONT);
+  }
+  bool Holds() const { return pid_ != 0; }
+  void Hold(pid_t pid) {
+    pid_ = pid;
+    ::kill(pid_, SIGSTOP);
+  }
+  // Lets the kernel run for a moment, then stops it again.
+  void Slice() {
+    ::kill(pid_, SIGCONT);
+    QThread::usleep(200);
+    ::kill(pid_, SIGSTOP);
+  }
+  // Sends it `sig` and lets it run on.
+  void Send(int sig) {
+    ::kill(pid_, sig);
+    ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
 
 // A scratch root holding the scenario, the pesticide and the run of one case.
 struct TRun {
@@ -324,18 +351,21 @@ void RunCase(const TCase& c, TRun& run) {
   RC_ASSERT(messages.empty());
 
   bool signalled = c.Kind != TKind::StoppedFromOutside;
-  pid_t kernel = 0;  // found once, so that the signal follows its day at once
+  TKernelThrottle kernel;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (started->Poll() == fe::TStartedRun::TState::Running) {
     RC_ASSERT(std::chrono::steady_clock::now() < give_up);
-    if (!signalled && kernel == 0) kernel = KernelOf(started->Pid());
-    if (!signalled && kernel != 0 &&
-        CountOf(readFile(run.dir + "/" + fe::kRunLogName), "Time simulated:") >
-            static_cast<std::size_t>(c.StopAfterDays)) {
-      ::kill(kernel, SIGTERM);
+    if (signalled) {
+      QThread::msleep(1);
+    } else if (!kernel.Holds()) {
+      if (const pid_t pid = KernelOf(started->Pid())) kernel.Hold(pid);
+    } else if (CountOf(readFile(run.dir + "/" + fe::kRunLogName), "Time simulated:") >
+               static_cast<std::size_t>(c.StopAfterDays)) {
+      kernel.Send(SIGTERM);
       signalled = true;
+    } else {
+      kernel.Slice();
     }
-    QThread::msleep(1);
   }
   const std::string status = readFile(run.dir + "/" + fe::kStatusFile);
   run.status = status.substr(0, status.find('\n'));
@@ -710,9 +740,12 @@ void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
   Note() << "\n";
   RC_ASSERT(run.status != "");
   const bool stopped = run.status != "0";
-  // A kernel ended after its simulation, while it wrote its last tables.
-  if (stopped && Contains(readFile(run.dir + "/RUN.LOG"), "end of simulation"))
-    RC_DISCARD("the signal came after the simulation");
+  // A signal meant for the middle of the run that came in its last day
+  // (its files may then be whole) or after the simulation.
+  if (c.Kind == TKind::StoppedFromOutside && stopped &&
+      CountOf(readFile(run.dir + "/RUN.LOG"), "Time simulated:") >
+          static_cast<std::size_t>(c.Total / 86400))
+    RC_DISCARD("the signal came in the run's last day");
   if (c.Kind == TKind::Finished || c.Kind == TKind::Damaged) RC_ASSERT(!stopped);
   if (c.Kind == TKind::Damaged) Damage(run);
   if (!run.damaged.empty()) Note() << "damaged " << run.damaged << " at line " << run.damagedLine << "\n";
