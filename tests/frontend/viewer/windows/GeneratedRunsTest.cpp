@@ -638,7 +638,8 @@ void CheckReaders(const TCase& c, const TRun& run, bool stopped) {
     }
     if (exists("ec" + node + ".out") && !damaged("ec" + node + ".out") && !stopped) {
       fe::TECList ec;
-      RC_ASSERT(ec.ReadFile(file("ec" + node + ".out"), static_cast<int>(expected.size()), quiet));
+      RC_ASSERT(ec.ReadFile(file("ec" + node + ".out"), wl.NumberOfTimesteps(), quiet));
+      Note() << "ec" << node << ".out: " << ec.ReadError() << "\n";
       RC_ASSERT(ec.ReadError() == "");
       RC_ASSERT(ec.Count() == 4);
     }
