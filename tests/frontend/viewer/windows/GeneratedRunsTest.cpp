@@ -512,6 +512,10 @@ class TJudge {
   // output time of what it draws.
   void Check(const TView& view, const TSaid& said, std::optional<double> reached) const {
     Note() << view.Name << " said: " << said.Text();
+    // Bytes that are not text (the damage puts \xFF in a file) are shown
+    // escaped.
+    for (const auto* texts : {&said.Errors, &said.Infos})
+      for (const std::string& text : *texts) RC_ASSERT(!Contains(text, "\xFF"));
     std::vector<std::string> missing;
     if (view.NeedsEcho && !Exists("input.out")) missing.push_back("input.out");
     for (const std::string& f : view.Files)
@@ -525,8 +529,10 @@ class TJudge {
       RC_ASSERT(said.Errors.size() == 1u);
       RC_ASSERT(Contains(said.Errors[0], run_.dir + "/" + missing[0]));
       if (missing[0] == "input.out" && !Stopped()) {
+        // The echo's message only: no file's line, no word of a stop.
         RC_ASSERT(Contains(said.Errors[0], "Echo of input"));
-        RC_ASSERT(CountOf(said.Errors[0], "\r") == 1u);  // the echo message only
+        RC_ASSERT(!Contains(said.Errors[0], ", line "));
+        RC_ASSERT(!CallsStopped(said.Errors[0]));
       }
       if (!Stopped()) RC_ASSERT(said.Infos.empty());
       return;
@@ -540,7 +546,8 @@ class TJudge {
         RC_ASSERT(!Reads(view, run_.damaged));
       } else {
         RC_ASSERT(said.Errors.size() == 1u);
-        RC_ASSERT(Contains(said.Errors[0], run_.damaged + ", line "));
+        RC_ASSERT(Contains(said.Errors[0],
+                           run_.damaged + ", line " + std::to_string(run_.damagedLine) + ":"));
       }
       return;
     }
