@@ -159,18 +159,18 @@ struct TCase {
 TCase GenerateCase(const std::vector<TKind>& kinds) {
   TCase c;
   c.Kind = *rc::gen::elementOf(kinds);
-  // Now and then a scenario name near the longest a save can hold, with
-  // room left for "+" and a short pesticide name in the run folder's name.
+  // Now and then a scenario name at or near the longest a save can hold;
+  // the pesticide's is then short enough for the run folder's name.
   c.Scenario = *rc::gen::weightedOneOf<std::string>(
       {{5, rc::gen::elementOf(kNames)},
        {1, rc::gen::map(rc::gen::inRange(0, 4), [](int d) {
-          return std::string(files::LongestFolderName() - 10 - static_cast<std::size_t>(d), 'L');
+          return std::string(files::LongestFolderName() - static_cast<std::size_t>(d), 'L');
         })}});
   c.Pesticide = *rc::gen::elementOf(kNames);
   if (c.Pesticide == c.Scenario) c.Pesticide += " p";
   // The run folder "<scenario>+<pesticide>" must fit in one name.
   if (c.Scenario.size() + 1 + c.Pesticide.size() > 255) c.Pesticide = "P";
-  c.Segments = *rc::gen::inRange(1, 7);
+  c.Segments = *rc::gen::inRange(1, 11);
   c.FrontBuffer = *rc::gen::inRange(0, 3);
   c.EndBuffer = *rc::gen::inRange(0, 3);
   c.Layers = *rc::gen::inRange(1, 5);
