@@ -40,6 +40,7 @@
 #include "frontend/viewer/Comparison.h"
 #include "frontend/viewer/DB.h"
 #include "frontend/viewer/EC.h"
+#include "frontend/viewer/GraphChoices.h"
 #include "frontend/viewer/INPUT.h"
 #include "frontend/viewer/OutputCache.h"
 #include "frontend/viewer/RunEnd.h"
@@ -762,8 +763,13 @@ void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
   CheckComparisons(c, run, judge);
   if (!c.Windows) return;
   using namespace viewer;
+  // The concentration graph reads the sediment files its three lists start
+  // on: the first, the middle and the last subsystem.
+  TView concentration{"concentration graph", {"wlsoco.out"}, {}, true};
+  for (int k : fe::DefaultListChoices(static_cast<int>(c.Selected.size())))
+    concentration.Files.push_back("wbsco" + judge.Node(c.Selected[static_cast<std::size_t>(k)]) + ".out");
   CheckWindow<TConcentrationGraphForm>(
-      run, judge, dialogs, {"concentration graph", {"wlsoco.out"}, {"wbsco"}, true},
+      run, judge, dialogs, concentration,
       [](TConcentrationGraphForm& w) -> std::optional<double> {
         if (w.WaterLayerConc.NumberOfTimesteps() == 0) return std::nullopt;
         return fe::LastOutputTime(w.WaterLayerConc);
