@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian 12 machine, when it is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev librapidcheck-dev
           qt6-base-dev libqcustomplot-dev xvfb xauth fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
