@@ -20,10 +20,40 @@ namespace {
 const std::string kCR(1, '\r');
 
 // The files give times with three decimals.
-constexpr double kTimeRounding = 0.001;
+constexpr double kTimeRounding = 0.0005;
 // How much of a file's end is looked at for its last whole row: several of
 // the longest rows.
 constexpr std::size_t kTailBytes = 4096;
+
+// The time (d) of the last output time the kernel writes for a run set up
+// as `echo` says, worked out as the kernel does: it takes steps 0 .. nt of
+// dt seconds, nt being the whole steps in the simulated time plus one (in
+// single precision), shortens the output interval to whole steps (one at
+// least) and writes at every such interval from step 0.  Nothing when the
+// echo gives no times to work with.
+std::optional<double> LastOutputDue(const TINPUT& echo) {
+  const double set = echo.SimulationTime(), interval = echo.OutputInterval();
+  const double step = echo.TimeStep();
+  if (!std::isfinite(set) || !std::isfinite(interval) || !std::isfinite(step) || set <= 0 ||
+      interval <= 0 || step < 1 || set > 1e6 || interval > 1e6 || step > 1e6)
+    return std::nullopt;
+  const float dt = static_cast<float>(step);
+  const float ttot = static_cast<float>(set) * 86400.0f;
+  float deltout = static_cast<float>(interval) * 86400.0f;
+  deltout -= std::fmod(deltout, dt);
+  if (deltout < dt) deltout = dt;
+  const long long nt = static_cast<long long>(ttot / dt) + 1;
+  const long long k = std::max(1LL, std::llround(deltout / dt));
+  return static_cast<double>(nt / k * k) * step / 86400;
+}
+
+// Whether a file whose last output time is `last` reaches the run's last
+// output time, within the rounding of the files' times and half a step.
+bool ReachesEnd(const TINPUT& echo, std::optional<double> last) {
+  const std::optional<double> due = LastOutputDue(echo);
+  if (!due) return true;  // nothing to judge by
+  return last && *last + kTimeRounding + echo.TimeStep() / 2 / 86400 >= *due;
+}
 
 // `text`, then CR and `more` when there is more.
 std::string Then(std::string text, const std::string& more) {
@@ -190,15 +220,12 @@ std::optional<double> TRunEnd::Reached() const {
 }
 
 bool TRunEnd::Finished(const TINPUT& echo, std::optional<double> reached) const {
-  if (status_ == 0) return true;
-  const double set = echo.SimulationTime();
-  // The kernel writes its last output time within one interval of the end;
-  // an interval shorter than the time step is taken as the time step.
-  const double interval = std::max(echo.OutputInterval(), echo.TimeStep() / 86400);
-  if (!std::isfinite(set) || !std::isfinite(interval) || set <= 0) return true;  // nothing to judge by
+  // A recorded status says how the kernel ended; without one, the files
+  // tell by whether one of them reaches the last output time.
+  if (status_) return *status_ == 0;
   const std::optional<double> files = Reached();
   if (files && (!reached || *files > *reached)) reached = files;
-  return reached && *reached + interval + kTimeRounding >= set;
+  return ReachesEnd(echo, reached);
 }
 
 bool TRunEnd::StoppedShort(const TINPUT& echo) const {
@@ -233,8 +260,7 @@ std::string TRunEnd::EndsShortText(const std::string& name, std::optional<double
                                    const TINPUT& echo, char decimalSeparator) const {
   if (stillWritten_ || !Finished(echo, last)) return {};
   const double set = echo.SimulationTime();
-  const double interval = std::max(echo.OutputInterval(), echo.TimeStep() / 86400);
-  if (last && *last + interval + kTimeRounding >= set) return {};
+  if (ReachesEnd(echo, last)) return {};
   const std::optional<std::string> file = paths::resolveExisting(dir_ + "/" + name);
   if (!file) return {};
   // The file's last line: a rare case, worth reading the file once more.

@@ -59,10 +59,10 @@ class TRunEnd {
   // The latest time (d) that the run's time-series files reach, each by the
   // last whole row at its end; nothing when none holds one.  Found once.
   std::optional<double> Reached() const;
-  // Whether the run finished: its recorded status is 0, or the latest of
-  // `reached` (what a caller read) and Reached() lies within one output
-  // interval (or time step, when that is longer) of the time `echo` says it
-  // was set to simulate.
+  // Whether the run finished: its recorded status is 0; without a recorded
+  // status, the latest of `reached` (what a caller read) and Reached() is
+  // the last output time the kernel writes for the times `echo` gives (the
+  // last whole output interval within the simulated time and one step).
   bool Finished(const TINPUT& echo, std::optional<double> reached = std::nullopt) const;
   // Not still written, and not finished by what its files reach: what a
   // read finds at a file's end is where the kernel stopped
@@ -80,10 +80,9 @@ class TRunEnd {
                             const std::vector<std::string>& stoppedFiles = {}) const;
 
   // For a run that finished (Finished): when `name`, a time-series file of
-  // it whose last output time read whole is `last`, ends more than one
-  // output interval short of the time the run was set to simulate, the
-  // file is damaged: its name and last line, where it ends, and that the
-  // run finished.  "" otherwise, and for a run that did not finish.
+  // it whose last output time read whole is `last`, ends before the run's
+  // last output time, the file is damaged: its name and last line, where
+  // it ends, and that the run finished.  "" otherwise, and for a run that did not finish.
   std::string EndsShortText(const std::string& name, std::optional<double> last,
                             const TINPUT& echo, char decimalSeparator) const;
 
