@@ -1,6 +1,9 @@
 #include "frontend/editor/Parser.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "frontend/model/KirExcpt.h"
 #include "frontend/model/Numbers.h"
@@ -19,22 +22,37 @@ bool Parser::OpenInputFile(const std::string& fileName) {
   line_.clear();
   column_ = 0;
   lineNumber_ = 0;
+  token_.clear();
+  tokenLine_ = 0;
+  changed_ = false;
   fileName_ = fileName;
-  if (auto resolved = paths::resolveExisting(fileName)) {
-    // Only a regular file: a directory opens on Linux but reads as empty.
-    struct stat st;
-    if (::stat(resolved->c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      file_ = std::fopen(resolved->c_str(), "rb");
+  std::string reason;
+  const int fd = files::OpenToRead(paths::resolveExisting(fileName).value_or(fileName), stamp_,
+                                   reason);
+  if (fd >= 0) {
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+      reason = std::strerror(errno);
+      ::close(fd);
+    }
   }
   fileOpen_ = file_ != nullptr;
-  if (!fileOpen_ && sink_) sink_("Cannot open file \"" + fileName + "\"");
+  if (!fileOpen_ && sink_) sink_("Cannot open file \"" + fileName + "\": " + reason);
+  if (fileOpen_ && opened_) opened_(fileName);
   return fileOpen_;
 }
 
 void Parser::CloseInputFile() {
-  if (file_) std::fclose(file_);
+  if (file_) {
+    changed_ = stamp_.Changed(::fileno(file_));
+    std::fclose(file_);
+  }
   file_ = nullptr;
   fileOpen_ = false;
+}
+
+bool Parser::ChangedWhileRead() const {
+  return file_ ? stamp_.Changed(::fileno(file_)) : changed_;
 }
 
 bool Parser::AtEnd() {
@@ -93,10 +111,16 @@ bool Parser::GetToken(std::string& token) {
     ++column_;
     if (column_ < line_.size()) {
       char c = line_[column_];
-      if (c == '.' || (c >= '0' && c <= '9')) return true;
+      if (c == '.' || (c >= '0' && c <= '9')) {
+        token_ = token;
+        tokenLine_ = lineNumber_;
+        return true;
+      }
     }
   }
   while (column_ < line_.size() && line_[column_] != ' ') token.push_back(line_[column_++]);
+  token_ = token;
+  tokenLine_ = lineNumber_;
   return true;
 }
 
@@ -111,7 +135,7 @@ bool Parser::SkipTo(std::string_view s) {
 
 bool Parser::StrToIntValue(std::string_view s, int& value) const {
   if (!TryStrToInt(s, value))
-    throw EIllegalValue(fileName_ + ": Illegal integer value: " + PrintableText(s));
+    throw EIllegalValue(Where(s) + ": Illegal integer value: " + PrintableText(s));
   return true;
 }
 
@@ -121,16 +145,21 @@ bool Parser::StrToFloatValue(std::string_view s, double& value) const {
     if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
   }
   if (!TryStrToFloat(text, decimalSeparator_, value))
-    throw EIllegalValue(fileName_ + ": Illegal floating-point value: \"" + PrintableText(text) +
+    throw EIllegalValue(Where(s) + ": Illegal floating-point value: \"" + PrintableText(text) +
                         "\"");
   return true;
+}
+
+std::string Parser::Where(std::string_view token) const {
+  if (tokenLine_ == 0 || token != token_) return fileName_;
+  return fileName_ + ", line " + std::to_string(tokenLine_);
 }
 
 namespace {
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes
 // there are not one (overlong forms, surrogates and values above U+10FFFF
-// included).
+// included) or one that does not show.
 std::size_t Utf8Length(std::string_view s, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = byte(at);
@@ -152,8 +181,15 @@ std::size_t Utf8Length(std::string_view s, std::size_t at) {
     code = (code << 6) | (byte(at + i) & 0x3Fu);
   }
   if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  // C1 control characters do not print either.
+  // C1 control characters do not print either, nor do the characters that
+  // show as nothing: a byte-order mark, zero-width blanks and joiners, the
+  // marks that turn the direction of text, line and paragraph separators.
   if (code >= 0x80 && code <= 0x9F) return 0;
+  const auto in = [code](unsigned from, unsigned to) { return code >= from && code <= to; };
+  if (code == 0xAD || code == 0x61C || code == 0x180E || in(0x200B, 0x200F) ||
+      in(0x2028, 0x202E) || in(0x2060, 0x206F) || code == 0xFEFF || in(0xFFF9, 0xFFFB) ||
+      in(0xE0000, 0xE007F))
+    return 0;
   return n;
 }
 
