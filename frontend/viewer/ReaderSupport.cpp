@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
@@ -27,12 +28,21 @@ TReadContext::TReadContext(const Parser& parser, TReadProgress progress)
       progress_(std::move(progress)) {}
 
 void TReadContext::Report(const std::string& fileName, const std::string& message) {
-  if (!named_.insert(fileName).second) return;
+  if (Spoilt() || !named_.insert(fileName).second) return;
   if (sink_) sink_(message);
 }
 
 void TReadContext::ReportStopped(const std::string& fileName, const std::string& message) {
   if (!runStillWritten_) Report(fileName, message);
+}
+
+void TReadContext::Closed(TFileRead read) {
+  if (read.Changed && steady_ && spoilt_.empty()) spoilt_ = read.Path;
+  lastRead_ = std::move(read);
+}
+
+void TReadContext::PauseBeforeReading(int attempt) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * (attempt - 1)));
 }
 
 // ---- reports ----
@@ -145,26 +155,18 @@ TLineSource::~TLineSource() { Close(); }
 
 bool TLineSource::Open() {
   Close();
-  if (const auto resolved = paths::resolveExisting(fileName_)) {
-    // Only a regular file: a directory opens but reads as nothing, and a
-    // named pipe would wait for a writer.
-    struct stat st;
-    if (::stat(resolved->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      fd_ = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
-      if (fd_ >= 0) {
-        fileName_ = *resolved;  // from now on the file is named as it is on disk
-        size_ = static_cast<std::uint64_t>(st.st_size);
-#ifdef POSIX_FADV_SEQUENTIAL
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-      }
-    }
-  }
+  // A name found on disk names the file from now on, also when it is refused.
+  if (const auto resolved = paths::resolveExisting(fileName_)) fileName_ = *resolved;
+  std::string reason;
+  fd_ = files::OpenToRead(fileName_, stamp_, reason);
   if (fd_ < 0) {
-    context_.Report(fileName_, "Cannot open file \"" + fileName_ + "\"");
+    context_.Report(fileName_, "Cannot open file \"" + fileName_ + "\": " + reason);
     return false;
   }
+  size_ = static_cast<std::uint64_t>(stamp_.Stat().st_size);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
   // A block of the file at a time, or the whole of a smaller file; always
   // room for two of the longest lines.  Not cleared: every byte used is read.
   const std::size_t least = 2 * longestLine_ + 16;
@@ -186,7 +188,10 @@ bool TLineSource::Open() {
 }
 
 void TLineSource::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    context_.Closed({fileName_, stamp_.Stat(), stamp_.Changed(fd_)});
+    ::close(fd_);
+  }
   fd_ = -1;
   buffer_.reset();
   capacity_ = 0;
