@@ -1,12 +1,16 @@
 // Loads while another program changes a scenario file under them, measured.
 //
-//   kirmel_open_race fifo ROOT [N]    N loads while another process puts a
+//   kirmel_open_race fifo ROOT [N [PAUSE]]
+//                                     N loads while another process puts a
 //                                     named pipe in place of WLPA.INP and the
 //                                     file back, again and again (each by a
-//                                     rename); counts the loads that took the
-//                                     file, those refused for the pipe, others
-//                                     refused, and loads that hung (no load
-//                                     ended for 10 seconds: the run stops)
+//                                     rename, PAUSE microseconds after the
+//                                     other, 100); counts the loads that took the
+//                                     file, those refused for the pipe, those
+//                                     refused because the file they read was
+//                                     replaced meanwhile, others refused, and
+//                                     loads that hung (no load ended for 10
+//                                     seconds: the run stops)
 //   kirmel_open_race rewrite ROOT [N [PAUSE]]
 //                                     N loads while another process writes two
 //                                     versions of WLPA.INP over it in turn, in
@@ -129,21 +133,24 @@ void Stop(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-int Fifo(const std::string& root, int n) {
+int Fifo(const std::string& root, int n, int pauseMicroseconds) {
   const std::string path = Prepare(root);
   const std::string dir = fs::path(path).parent_path().string();
   const std::string text = Text(path);
-  // The changer makes both in the scenario folder and renames them in.
+  // The changer makes both in the scenario folder and renames them in, each
+  // for about as long.
   const pid_t changer = Start([&] {
     const std::string pipe = dir + "/.pipe", file = dir + "/.file";
     for (;;) {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+      if (pauseMicroseconds > 0) ::usleep(static_cast<useconds_t>(pauseMicroseconds));
       ::unlink(pipe.c_str());
       if (::mkfifo(pipe.c_str(), 0644) == 0) ::rename(pipe.c_str(), path.c_str());
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+      if (pauseMicroseconds > 0) ::usleep(static_cast<useconds_t>(pauseMicroseconds));
       ::rename(file.c_str(), path.c_str());
     }
   });
-  int loaded = 0, pipes = 0, refused = 0;
+  int loaded = 0, pipes = 0, changed = 0, refused = 0;
   auto reader = Editor(root);
   std::string message;
   reader->SetMessageSink([&](const std::string& m) { message = m; });
@@ -160,6 +167,7 @@ int Fifo(const std::string& root, int n) {
       }
       if (ok) ++loaded;
       else if (message.find("it is a named pipe, not a file") != std::string::npos) ++pipes;
+      else if (message.find("changed while it was read") != std::string::npos) ++changed;
       else {
         ++refused;
         if (refused <= 5) std::fprintf(stderr, "%s\n", message.c_str());
@@ -169,9 +177,10 @@ int Fifo(const std::string& root, int n) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   Stop(changer);
-  std::printf("%d loads while a named pipe and the file take turns: loaded %d, refused as a "
-              "named pipe %d, refused otherwise %d, hung 0; %.1f s\n",
-              n, loaded, pipes, refused, seconds);
+  std::printf("%d loads while a named pipe and the file take turns (%d us apart): loaded %d, "
+              "refused as a named pipe %d, refused as changed %d, refused otherwise %d, hung 0; "
+              "%.1f s\n",
+              n, pauseMicroseconds, loaded, pipes, changed, refused, seconds);
   return 0;
 }
 
@@ -237,13 +246,13 @@ int Rewrite(const std::string& root, int n, int pauseMicroseconds) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s fifo ROOT [N] | rewrite ROOT [N [PAUSE]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s fifo|rewrite ROOT [N [PAUSE]]\n", argv[0]);
     return 2;
   }
   ::setpgid(0, 0);  // the watchdog ends the changer with the run
   const std::string mode = argv[1], root = argv[2];
   const int n = argc > 3 ? std::atoi(argv[3]) : 2000;
-  if (mode == "fifo") return Fifo(root, n);
+  if (mode == "fifo") return Fifo(root, n, argc > 4 ? std::atoi(argv[4]) : 100);
   if (mode == "rewrite") return Rewrite(root, n, argc > 4 ? std::atoi(argv[4]) : 0);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
