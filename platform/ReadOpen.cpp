@@ -11,6 +11,14 @@
 namespace kirmel::files {
 namespace {
 
+// How long a file must have been left alone before it is read: longer than
+// the system's clock tick (4 ms or 10 ms) many times over, and than most
+// hold-ups of a writer by the scheduler.
+constexpr std::chrono::milliseconds kQuiet{20};
+// How soon after a file was made its last change must be for the file to
+// count as written once, when it was made.
+constexpr std::chrono::milliseconds kFresh{2};
+
 timespec CoarseNow() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -25,18 +33,38 @@ bool Same(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A change time that the tick of `start`, or a later one, may have given: a
-// change at that time may have left the times as they were.  A time more
-// than a second ahead belongs to a clock that was set back; no wait helps
-// there, and only the comparison of the stamps is left.
-bool Unsettled(const timespec& changed, const timespec& start) {
-  const timespec limit{start.tv_sec + 1, start.tv_nsec};
-  return !Before(changed, start) && !Before(limit, changed);
+timespec Plus(const timespec& t, std::chrono::nanoseconds d) {
+  const long long ns = static_cast<long long>(t.tv_nsec) + d.count();
+  timespec r{t.tv_sec + static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  if (r.tv_nsec < 0) {
+    r.tv_nsec += 1000000000;
+    --r.tv_sec;
+  }
+  return r;
 }
 
-// Waits of a millisecond for the tick to pass: enough for a tick of 10 ms
-// twice over.
-constexpr int kTickWaits = 20;
+// A change time within `quiet` before `start`, or after it: the file may be
+// in the middle of being written (a writer that was held up between two of
+// its writes leaves it as it was), or a change at that time may have left
+// the times as they were.  A time more than a second ahead belongs to a
+// clock that was set back; no wait helps there, and only the comparison of
+// the stamps is left.
+bool Unsettled(const timespec& changed, const timespec& start, std::chrono::milliseconds quiet) {
+  return !Before(changed, Plus(start, -quiet)) &&
+         !Before(Plus(start, std::chrono::seconds(1)), changed);
+}
+
+// A file that has not changed since it was written when it was made (as
+// every file a save writes): nothing writes it in place, and only the tick
+// of its last change is waited for.
+bool Fresh(int fd, const struct stat& st) {
+  struct statx x;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &x) != 0 || !(x.stx_mask & STATX_BTIME))
+    return false;
+  const timespec made{static_cast<time_t>(x.stx_btime.tv_sec),
+                      static_cast<long>(x.stx_btime.tv_nsec)};
+  return !Before(st.st_ctim, made) && Before(st.st_ctim, Plus(made, kFresh));
+}
 
 }  // namespace
 
@@ -49,11 +77,15 @@ std::string NotAFile(mode_t mode) {
   return std::string("is ") + kind + ", not a file";
 }
 
-bool TReadStamp::Take(int fd) {
+bool TReadStamp::Take(int fd, bool settle) {
+  // At most twice the quiet time: a file that is written on and on is read
+  // as it is, and found to have changed.
   for (int wait = 0;; ++wait) {
     start_ = CoarseNow();
     if (::fstat(fd, &stat_) != 0) return false;
-    if (!Unsettled(stat_.st_ctim, start_) || wait == kTickWaits) return true;
+    quiet_ = settle && !Fresh(fd, stat_) ? kQuiet : std::chrono::milliseconds(0);
+    if (!settle || !Unsettled(stat_.st_ctim, start_, quiet_) || wait == 2 * kQuiet.count())
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -63,10 +95,10 @@ bool TReadStamp::Changed(int fd) const {
   if (::fstat(fd, &now) != 0) return true;
   return now.st_dev != stat_.st_dev || now.st_ino != stat_.st_ino ||
          now.st_size != stat_.st_size || !Same(now.st_mtim, stat_.st_mtim) ||
-         !Same(now.st_ctim, stat_.st_ctim) || Unsettled(now.st_ctim, start_);
+         !Same(now.st_ctim, stat_.st_ctim) || Unsettled(now.st_ctim, start_, quiet_);
 }
 
-int OpenToRead(const std::string& path, TReadStamp& stamp, std::string& reason) {
+int OpenToRead(const std::string& path, TReadStamp& stamp, std::string& reason, bool settle) {
   reason.clear();
   // Without blocking: a named pipe would wait for a writer, a device perhaps
   // for its medium.
@@ -89,7 +121,7 @@ int OpenToRead(const std::string& path, TReadStamp& stamp, std::string& reason) 
     reason = "it " + NotAFile(st.st_mode);
   } else {
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !stamp.Take(fd))
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !stamp.Take(fd, settle))
       error = errno;
   }
   if (error != 0) reason = std::strerror(error);

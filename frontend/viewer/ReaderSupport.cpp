@@ -158,7 +158,8 @@ bool TLineSource::Open() {
   // A name found on disk names the file from now on, also when it is refused.
   if (const auto resolved = paths::resolveExisting(fileName_)) fileName_ = *resolved;
   std::string reason;
-  fd_ = files::OpenToRead(fileName_, stamp_, reason);
+  // The files of a run still being written are read as far as they go.
+  fd_ = files::OpenToRead(fileName_, stamp_, reason, !context_.RunStillWritten());
   if (fd_ < 0) {
     context_.Report(fileName_, "Cannot open file \"" + fileName_ + "\": " + reason);
     return false;

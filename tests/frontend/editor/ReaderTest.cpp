@@ -18,6 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using fe::TKirmelData;
 
+// Writes `text` as a new file `path` (not over the old one: a file written
+// in place is read only after a while, see files::TReadStamp).
+void Rewrite(const std::string& path, const std::string& text) {
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 // A model that differs from the defaults wherever the files can carry it.
 void MakeVaried(TKirmelData& d, fe::TSettings& s) {
   fe::TDitch& ditch = d.Ditch();
@@ -311,7 +318,7 @@ struct KeepFixture : EditorFixture {
     std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
   }
   // The number of the line of `file` on which `text` starts.
   long line(const std::string& file, const std::string& text) {
@@ -409,7 +416,7 @@ TEST(EditorAllOrNothing, BadToken) {
     std::size_t end = text.find("\r\n", at);
     while (text[end - 1] == ' ') text.erase(--end, 1);
     text.insert(end, length - (end - at), ' ');
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
     return std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
   };
   f.edit("HY.INP", "te = 29O.5", "te = 290.5");
@@ -444,7 +451,7 @@ TEST(EditorAllOrNothing, ShortListsAndTables) {
     std::size_t cut = file == "WLST.INP" ? text.find("0.0125") + 6
                       : file == "WBPA.INP" ? text.rfind("  400.") + 6
                                            : text.find("0.02 ") + 5;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
+    Rewrite(path, text.substr(0, cut));
     EXPECT_FALSE(f.ed().LoadScenario("Bad"));
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0], message + path);
@@ -497,7 +504,7 @@ TEST(EditorAllOrNothing, StructuralErrors) {
     std::string text = readFile(path);
     if (to == "  dwmp =") text = text.substr(0, text.find(from)) + to + "\r\n";
     else text.replace(text.find(from), from.size(), to);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
     EXPECT_FALSE(f.ed().LoadScenario("Bad"));
     ASSERT_EQ(f.messages.size(), 1u);
     const std::string where = message.starts_with("Unknown")
@@ -517,7 +524,7 @@ TEST(EditorReader, DriftListIsNeverLeftEmpty) {
   text.replace(text.find("ntslus = 1"), 10, "ntslus = 0");
   std::size_t row = text.find("        0.              0.001");
   text.erase(row, text.find("\r\n", row) + 2 - row);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  Rewrite(path, text);
   ASSERT_TRUE(f.ed().LoadScenario("S"));
   ASSERT_EQ(f.data().Drift().Loadings().Count(), 1);
   const fe::TDriftEntry& entry = f.data().Drift().Loadings().Entry(0);
@@ -649,13 +656,13 @@ TEST(EditorDamagedFiles, EveryKeyTheWriterWritesIsNeeded) {
       EXPECT_GE(statements.size(), 1u) << path;
       for (const auto& [at, key] : statements) {
         SCOPED_TRACE(path + " cut before " + key);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, at);
+        Rewrite(path, text.substr(0, at));
         f.messages.clear();
         const bool pesticide = path.ends_with("SU.INP");
         EXPECT_FALSE(pesticide ? f.ed().LoadPesticide("P") : f.ed().LoadScenario("S"));
         EXPECT_EQ(f.messages, std::vector<std::string>{"Missing variable " + key + " in " + path});
       }
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+      Rewrite(path, text);
     }
     EXPECT_TRUE(f.ed().LoadScenario("S"));
     EXPECT_TRUE(f.ed().LoadPesticide("P"));
@@ -683,7 +690,7 @@ TEST(EditorDamagedFiles, EmptyAndCutShortFilesAreRefusedAndChangeNothing) {
       }
       EXPECT_EQ(key, empty ? (pesticide ? "dt50wl" : "betawl")
                            : (pesticide ? "kga" : "xfb"));
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+      Rewrite(path, kept);
       EXPECT_FALSE(pesticide ? f.ed().LoadPesticide("BadP") : f.ed().LoadScenario("Bad"));
       EXPECT_EQ(f.messages, std::vector<std::string>{"Missing variable " + key + " in " + path});
       EXPECT_EQ(f.snapshot(), f.before);
