@@ -126,10 +126,11 @@ class Parser {
   long lineNumber_ = 0;     // lines read from the file, comments included
 };
 
-// A token as a message shows it: bytes that do not print (control
-// characters, bytes that are not part of a UTF-8 character, the bytes of a
-// character that shows as nothing, such as a byte-order mark) as \xNN, and a
-// token longer than 80 characters cut there and followed by "...".
+// A token as a message shows it (kirmel::PrintableText): bytes that do not
+// print (control characters, bytes that are not part of a UTF-8 character,
+// the bytes of a character that shows as nothing, such as a byte-order mark)
+// as \xNN, and a token longer than 80 characters cut there and followed by
+// "...".
 std::string PrintableText(std::string_view token);
 
 // The program-wide token reader and the routines that work on it.
