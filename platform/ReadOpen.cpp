@@ -12,9 +12,11 @@ namespace kirmel::files {
 namespace {
 
 // How long a file must have been left alone before it is read: longer than
-// the system's clock tick (4 ms or 10 ms) many times over, and than most
-// hold-ups of a writer by the scheduler.
-constexpr std::chrono::milliseconds kQuiet{20};
+// the system's clock tick (4 ms or 10 ms) many times over, and than the
+// hold-ups of a writer by the scheduler (measured on a busy virtual machine:
+// a program writing without a pause stood still for more than 20 ms twice
+// in 5 s, for 30 ms at most).
+constexpr std::chrono::milliseconds kQuiet{100};
 // How soon after a file was made its last change must be for the file to
 // count as written once, when it was made.
 constexpr std::chrono::milliseconds kFresh{2};
@@ -78,13 +80,13 @@ std::string NotAFile(mode_t mode) {
 }
 
 bool TReadStamp::Take(int fd, bool settle) {
-  // At most twice the quiet time: a file that is written on and on is read
-  // as it is, and found to have changed.
+  // At most a little longer than the quiet time: a file that is written on
+  // and on is read as it is, and found to have changed.
   for (int wait = 0;; ++wait) {
     start_ = CoarseNow();
     if (::fstat(fd, &stat_) != 0) return false;
     quiet_ = settle && !Fresh(fd, stat_) ? kQuiet : std::chrono::milliseconds(0);
-    if (!settle || !Unsettled(stat_.st_ctim, start_, quiet_) || wait == 2 * kQuiet.count())
+    if (!settle || !Unsettled(stat_.st_ctim, start_, quiet_) || wait == kQuiet.count() + 5)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

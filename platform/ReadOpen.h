@@ -8,13 +8,13 @@
 //
 // A read is of one version of the file when the file's size, modification
 // and status-change times are the same at its end as at its start, and the
-// file had been left alone for a while (20 ms) before the read began.  A
+// file had been left alone for a while (100 ms) before the read began.  A
 // program that writes the file in place and is held up between two of its
 // writes leaves a file that mixes two versions and does not change while it
 // is read; and the system may stamp a change with the time of its clock
 // tick, so that a change within the tick in which the read began could
 // leave the times as they were.  So the stamp taken at the start waits (for
-// 40 ms at most) until the file's last change is that old, and a read whose
+// 105 ms at most) until the file's last change is that old, and a read whose
 // file changed later than that before its start counts as changed.  A file
 // not changed since it was written when it was made (as a save writes its
 // files) waits only for the clock tick of its last change.
