@@ -31,6 +31,9 @@ inline const std::string& ScratchFile() {
 }
 
 inline const std::string& WriteScratch(const std::uint8_t* data, std::size_t size) {
+  // A new file each time: a file written in place is read only once it has
+  // been left alone for a while (files::TReadStamp).
+  ::unlink(ScratchFile().c_str());
   std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return ScratchFile();

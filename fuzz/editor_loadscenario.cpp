@@ -76,7 +76,10 @@ struct Setup {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // A new file each time: a file written in place is read only once it has
+  // been left alone for a while (files::TReadStamp).
   static void Write(const std::string& path, const char* data, std::size_t size) {
+    ::unlink(path.c_str());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
   }

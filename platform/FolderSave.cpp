@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/ReadOpen.h"
 
 namespace kirmel::files {
 namespace {
@@ -299,21 +300,6 @@ class TFolderLock {
   bool readers_ = false;
   std::string problem_;
 };
-
-namespace {
-
-// What messages say of a file of mode `mode` that is not a regular file
-// ("is a folder, not a file").
-std::string NotAFile(mode_t mode) {
-  const char* kind = S_ISDIR(mode)    ? "a folder"
-                     : S_ISLNK(mode)  ? "a symbolic link"
-                     : S_ISFIFO(mode) ? "a named pipe"
-                     : S_ISSOCK(mode) ? "a socket"
-                                      : "a device";
-  return std::string("is ") + kind + ", not a file";
-}
-
-}  // namespace
 
 TFolderLock::TFolderLock(int parentFd, const std::string& parent, const std::string& name,
                          TMode mode, std::chrono::milliseconds wait)

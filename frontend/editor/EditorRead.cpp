@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <thread>
 
 #include "frontend/editor/Editor.h"
 #include "frontend/model/Numbers.h"
@@ -46,21 +47,33 @@ class TCloseGuard {
 };
 
 // Passes on the exception being handled, its message preceded by the file's
-// name when it does not begin with it already (followed by ": " or by the
-// line), so that a refused value says where it came from.  Numbers in it use
-// the user's decimal separator.
-[[noreturn]] void RethrowNamingFile(const std::string& path, char separator) {
-  const std::string prefix = path + ": ";
+// name and the line (when known) when it does not begin with the file's name
+// already (followed by ": " or by the line), so that a refused value says
+// where it came from.  Numbers in it use the user's decimal separator.
+[[noreturn]] void RethrowNamingFile(const std::string& path, char separator, long line = 0) {
+  const std::string prefix = path + (line > 0 ? ", line " + std::to_string(line) : "") + ": ";
   try {
     throw;
   } catch (const EOutOfRange& e) {
     throw EOutOfRange(prefix + e.Message(separator));
   } catch (const EIllegalValue& e) {
     const std::string_view what = e.what();
-    if (what.starts_with(prefix) || what.starts_with(path + ", line ")) throw;
+    if (what.starts_with(path + ": ") || what.starts_with(path + ", line ")) throw;
     throw EIllegalValue(prefix + e.Message(separator));
   }
 }
+
+// A file whose size or times were not the same after it was read as before:
+// what was read may mix two versions of it.
+class EFileChanged : public EIllegalValue {
+ public:
+  explicit EFileChanged(const std::string& path)
+      : EIllegalValue("Cannot read file \"" + path + "\": it changed while it was read") {}
+};
+
+// How often a load reads a folder's files whose reading a change spoilt
+// before it refuses them.
+constexpr int kReadAttempts = 5;
 
 // A key that the writer writes into a file.  A list key is written only when
 // its list has elements (the count comes from an earlier key or file).
@@ -117,6 +130,7 @@ bool ReadKeys(Parser& parser, const std::string& path, bool nameMayHoldEquals,
   bool finished = false;
   // Every pass takes at least one token, so the loop ends with the file.
   while (!finished && parser.GetToken(name)) {
+    const long nameLine = parser.TokenLine();
     bool equalsInName = nameMayHoldEquals && !name.empty() && name.back() == '=';
     if (equalsInName) {
       name.pop_back();
@@ -133,7 +147,8 @@ bool ReadKeys(Parser& parser, const std::string& path, bool nameMayHoldEquals,
         read.insert(name);
         break;
       case TKeyResult::kUnknown:
-        showError("Unknown variable " + PrintableText(name) + " in " + path);
+        showError("Unknown variable " + PrintableText(name) + " in " + path + ", line " +
+                  std::to_string(nameLine));
         return false;
       case TKeyResult::kFailed:
         return false;
@@ -150,16 +165,22 @@ bool ReadKeys(Parser& parser, const std::string& path, bool nameMayHoldEquals,
   return true;
 }
 
-// ReadKeys, with every refused value's message naming the file.
+// ReadKeys, with every refused value's message naming the file and line.
+// A file that changed while it was read raises EFileChanged instead of
+// whatever its reading gave.
 template <class Handler>
 bool ReadKeyFile(Parser& parser, const std::string& path, bool nameMayHoldEquals,
                  const std::function<void(const std::string&)>& showError, const TFileKeys& keys,
                  Handler handle) {
+  bool read = false;
   try {
-    return ReadKeys(parser, path, nameMayHoldEquals, showError, keys, handle);
+    read = ReadKeys(parser, path, nameMayHoldEquals, showError, keys, handle);
   } catch (const EKirmelError&) {
-    RethrowNamingFile(path, parser.DecimalSeparator());
+    if (parser.ChangedWhileRead()) throw EFileChanged(path);
+    RethrowNamingFile(path, parser.DecimalSeparator(), parser.TokenLine());
   }
+  if (parser.FileName() == path && parser.ChangedWhileRead()) throw EFileChanged(path);
+  return read;
 }
 
 // Reads the n elements of a list whose first element is `first` (the value
@@ -602,6 +623,7 @@ bool TKirmelEditor::ReadFolder(const std::string& dir, const std::string& what,
   bool ok = false;
   std::exception_ptr failure;
   const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+  int changes = 0;  // readings that a change of a file spoilt
   try {
     for (;;) {
       held.clear();
@@ -615,10 +637,24 @@ bool TKirmelEditor::ReadFolder(const std::string& dir, const std::string& what,
         held.push_back(busy);
         break;
       }
+      bool changed = false;
       try {
         ok = read();
+      } catch (const EFileChanged& e) {
+        // Another program wrote a file while it was read: read it all again,
+        // a few times, before it is refused.
+        ok = false;
+        changed = true;
+        if (++changes == kReadAttempts) {
+          held = {e.what()};
+          break;
+        }
       } catch (...) {
         failure = std::current_exception();
+      }
+      if (changed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * changes));
+        continue;
       }
       if (!lock.Replaced()) break;
       // Saved meanwhile: what was read may be of two versions.

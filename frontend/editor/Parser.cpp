@@ -1,11 +1,15 @@
 #include "frontend/editor/Parser.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "frontend/model/KirExcpt.h"
 #include "frontend/model/Numbers.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 
@@ -19,22 +23,37 @@ bool Parser::OpenInputFile(const std::string& fileName) {
   line_.clear();
   column_ = 0;
   lineNumber_ = 0;
+  token_.clear();
+  tokenLine_ = 0;
+  changed_ = false;
   fileName_ = fileName;
-  if (auto resolved = paths::resolveExisting(fileName)) {
-    // Only a regular file: a directory opens on Linux but reads as empty.
-    struct stat st;
-    if (::stat(resolved->c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      file_ = std::fopen(resolved->c_str(), "rb");
+  std::string reason;
+  const int fd = files::OpenToRead(paths::resolveExisting(fileName).value_or(fileName), stamp_,
+                                   reason);
+  if (fd >= 0) {
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+      reason = std::strerror(errno);
+      ::close(fd);
+    }
   }
   fileOpen_ = file_ != nullptr;
-  if (!fileOpen_ && sink_) sink_("Cannot open file \"" + fileName + "\"");
+  if (!fileOpen_ && sink_) sink_("Cannot open file \"" + fileName + "\": " + reason);
+  if (fileOpen_ && opened_) opened_(fileName);
   return fileOpen_;
 }
 
 void Parser::CloseInputFile() {
-  if (file_) std::fclose(file_);
+  if (file_) {
+    changed_ = stamp_.Changed(::fileno(file_));
+    std::fclose(file_);
+  }
   file_ = nullptr;
   fileOpen_ = false;
+}
+
+bool Parser::ChangedWhileRead() const {
+  return file_ ? stamp_.Changed(::fileno(file_)) : changed_;
 }
 
 bool Parser::AtEnd() {
@@ -93,10 +112,16 @@ bool Parser::GetToken(std::string& token) {
     ++column_;
     if (column_ < line_.size()) {
       char c = line_[column_];
-      if (c == '.' || (c >= '0' && c <= '9')) return true;
+      if (c == '.' || (c >= '0' && c <= '9')) {
+        token_ = token;
+        tokenLine_ = lineNumber_;
+        return true;
+      }
     }
   }
   while (column_ < line_.size() && line_[column_] != ' ') token.push_back(line_[column_++]);
+  token_ = token;
+  tokenLine_ = lineNumber_;
   return true;
 }
 
@@ -111,7 +136,7 @@ bool Parser::SkipTo(std::string_view s) {
 
 bool Parser::StrToIntValue(std::string_view s, int& value) const {
   if (!TryStrToInt(s, value))
-    throw EIllegalValue(fileName_ + ": Illegal integer value: " + PrintableText(s));
+    throw EIllegalValue(Where(s) + ": Illegal integer value: " + PrintableText(s));
   return true;
 }
 
@@ -121,67 +146,17 @@ bool Parser::StrToFloatValue(std::string_view s, double& value) const {
     if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
   }
   if (!TryStrToFloat(text, decimalSeparator_, value))
-    throw EIllegalValue(fileName_ + ": Illegal floating-point value: \"" + PrintableText(text) +
+    throw EIllegalValue(Where(s) + ": Illegal floating-point value: \"" + PrintableText(text) +
                         "\"");
   return true;
 }
 
-namespace {
-
-// The length of the UTF-8 character that starts at `at`, or 0 when the bytes
-// there are not one (overlong forms, surrogates and values above U+10FFFF
-// included).
-std::size_t Utf8Length(std::string_view s, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t n = 0;
-  unsigned min = 0;
-  unsigned code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2, min = 0x80, code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3, min = 0x800, code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4, min = 0x10000, code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + n > s.size()) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3Fu);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  // C1 control characters do not print either.
-  if (code >= 0x80 && code <= 0x9F) return 0;
-  return n;
+std::string Parser::Where(std::string_view token) const {
+  if (tokenLine_ == 0 || token != token_) return fileName_;
+  return fileName_ + ", line " + std::to_string(tokenLine_);
 }
 
-}  // namespace
-
-std::string PrintableText(std::string_view token) {
-  constexpr std::size_t kLongest = 80;
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  std::size_t shown = 0;
-  std::size_t at = 0;
-  while (at < token.size() && shown < kLongest) {
-    const unsigned char c = static_cast<unsigned char>(token[at]);
-    std::size_t n = c >= 0x20 && c < 0x7F ? 1 : c >= 0x80 ? Utf8Length(token, at) : 0;
-    if (n > 0) {
-      out.append(token.substr(at, n));
-      at += n;
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-      ++at;
-    }
-    ++shown;
-  }
-  if (at < token.size()) out += "...";
-  return out;
-}
+std::string PrintableText(std::string_view token) { return kirmel::PrintableText(token, 80); }
 
 Parser& ProgramParser() {
   static Parser parser;

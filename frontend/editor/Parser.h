@@ -9,7 +9,7 @@
 //
 // Numbers convert strictly (no NaN, infinities, hexadecimal or group
 // separators, never the process locale); a failed conversion raises
-// EIllegalValue naming the file and the token.  A line longer than
+// EIllegalValue naming the file, the token's line and the token.  A line longer than
 // kLongestInputLine raises EIllegalValue naming the file and the line as soon
 // as it is seen, and the file is read no further.
 //
@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/ReadOpen.h"
 
 namespace kirmel::fe {
 
@@ -55,11 +57,21 @@ class Parser {
   char DecimalSeparator() const { return decimalSeparator_; }
 
   // Closes any file still open, then opens `fileName` (exact name first, then
-  // each path component case-insensitively).  On failure the sink gets
-  // "Cannot open file " + the name in double quotes and the result is false.
+  // each path component case-insensitively).  Only a regular file opens, and
+  // the open never waits (a named pipe, a device).  On failure the sink gets
+  // "Cannot open file " + the name in double quotes + ": " + why (see
+  // files::OpenToRead) and the result is false.
   bool OpenInputFile(const std::string& fileName);
   // Closes the current file; afterwards no file is open.
   void CloseInputFile();
+  // Whether the file last opened changed while it was read (its size or
+  // times differ from those it had when it was opened, see
+  // files::TReadStamp): asked of the open file, or, once it is closed, as it
+  // was when it was closed.  What was read may then mix two versions.
+  bool ChangedWhileRead() const;
+  // Called with the file's name each time a file has been opened, before
+  // anything of it is read (tests change the file here).
+  void SetOpenedHook(std::function<void(const std::string&)> hook) { opened_ = std::move(hook); }
 
   // Reads lines until one that is not empty and not a comment; the scan
   // column goes back to the line's start.  False at the end of the file (the
@@ -77,18 +89,24 @@ class Parser {
   bool SkipTo(std::string_view s);
 
   // Decimal integer (optional sign).  True, or EIllegalValue with
-  // FileName + ": Illegal integer value: " + s (as PrintableText shows it).
+  // Where(s) + ": Illegal integer value: " + s (as PrintableText shows it).
   bool StrToIntValue(std::string_view s, int& value) const;
   // Floating-point number with an optional exponent.  True, or EIllegalValue
-  // with FileName + ": Illegal floating-point value: " + s in double quotes
+  // with Where(s) + ": Illegal floating-point value: " + s in double quotes
   // (as PrintableText shows it).
   bool StrToFloatValue(std::string_view s, double& value) const;
+  // FileName, followed by ", line " + the line's number when `token` is the
+  // token that GetToken gave last.
+  std::string Where(std::string_view token) const;
 
   const std::string& FileName() const { return fileName_; }
   bool FileOpen() const { return fileOpen_; }
   const std::string& Line() const { return line_; }
   // 1-based position of the next character to scan in Line().
   int Column() const { return static_cast<int>(column_) + 1; }
+  // 1-based number of the line of the token that GetToken gave last (comment
+  // lines counted); 0 before the file's first token.
+  long TokenLine() const { return tokenLine_; }
 
  private:
   bool AtEnd();
@@ -98,14 +116,21 @@ class Parser {
   std::FILE* file_ = nullptr;
   std::string fileName_;
   bool fileOpen_ = false;
+  files::TReadStamp stamp_;
+  bool changed_ = false;  // the closed file changed while it was read
+  std::function<void(const std::string&)> opened_;
+  std::string token_;     // the token GetToken gave last
+  long tokenLine_ = 0;
   std::string line_;
   std::size_t column_ = 0;  // 0-based
   long lineNumber_ = 0;     // lines read from the file, comments included
 };
 
-// A token as a message shows it: bytes that do not print (control
-// characters, bytes that are not part of a UTF-8 character) as \xNN, and a
-// token longer than 80 characters cut there and followed by "...".
+// A token as a message shows it (kirmel::PrintableText): bytes that do not
+// print (control characters, bytes that are not part of a UTF-8 character,
+// the bytes of a character that shows as nothing, such as a byte-order mark)
+// as \xNN, and a token longer than 80 characters cut there and followed by
+// "...".
 std::string PrintableText(std::string_view token);
 
 // The program-wide token reader and the routines that work on it.

@@ -23,23 +23,28 @@ bool SameFile(const TOutputCache::TKey& a, const TOutputCache::TKey& b) {
          SameTime(a.Changed, b.Changed);
 }
 
-// The key of the file as it is now; nothing when there is no regular file
-// (the reader then says it cannot open it).
-std::optional<TOutputCache::TKey> KeyOf(int kind, int extra, const std::string& fileName) {
-  const std::optional<std::string> resolved = paths::resolveExisting(fileName);
-  if (!resolved) return std::nullopt;
-  struct stat st;
-  if (::stat(resolved->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+// The key of the file `path` of which the system said `st`.
+TOutputCache::TKey KeyOf(int kind, int extra, const std::string& path, const struct stat& st) {
   TOutputCache::TKey key;
   key.Kind = kind;
   key.Extra = extra;
-  key.Path = *resolved;
+  key.Path = path;
   key.Device = st.st_dev;
   key.Inode = st.st_ino;
   key.Size = st.st_size;
   key.Modified = st.st_mtim;
   key.Changed = st.st_ctim;
   return key;
+}
+
+// The key of the file as it is now, to find its tables; nothing when there
+// is no regular file (the reader then says why it cannot open it).
+std::optional<TOutputCache::TKey> KeyOf(int kind, int extra, const std::string& fileName) {
+  const std::optional<std::string> resolved = paths::resolveExisting(fileName);
+  if (!resolved) return std::nullopt;
+  struct stat st;
+  if (::stat(resolved->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return KeyOf(kind, extra, *resolved, st);
 }
 
 template <class Table>
@@ -80,8 +85,7 @@ TOutputCache& TOutputCache::Viewer() {
 template <class Table, class Read>
 bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadContext& context,
                        Table& out, Read read) {
-  const std::optional<TKey> key = KeyOf(kind, extra, fileName);
-  if (key) {
+  if (const std::optional<TKey> key = KeyOf(kind, extra, fileName)) {
     for (TEntry& e : entries_) {
       if (!SameFile(e.Key, *key)) continue;
       e.LastUse = ++clock_;
@@ -91,13 +95,20 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
       return true;
     }
   }
-  auto table = std::make_shared<Table>();
-  ++filesRead_;
-  if (!read(*table)) return false;
+  std::shared_ptr<Table> table;
+  const bool result = context.ReadSteadily([&] {
+    table = std::make_shared<Table>();
+    ++filesRead_;
+    return read(*table);
+  });
+  if (!result) return false;
   out = *table;
-  if (key) {
+  // Kept under what the reader found when it opened the file, unless the
+  // file changed while it was read (a run still being written).
+  const std::optional<TReadContext::TFileRead>& done = context.LastRead();
+  if (done && !done->Changed) {
     TEntry entry;
-    entry.Key = *key;
+    entry.Key = KeyOf(kind, extra, done->Path, done->Stat);
     entry.ReadError = ErrorOf(*table);
     entry.ReadErrorAtEnd = ErrorAtEnd(*table);
     entry.Bytes = BytesOf(*table);

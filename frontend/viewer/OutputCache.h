@@ -3,9 +3,12 @@
 // asks for it again gets the tables read before.
 //
 // A file is the same as before when its path, device and inode, size,
-// modification and status-change times are; a run written anew (the run
-// script deletes the old files), a kernel still writing, or a file edited
-// gives another key and is read again.  The tables hold numbers only (the
+// modification and status-change times are those its reader found in the
+// file it opened; a run written anew (the run script deletes the old files),
+// a kernel still writing, or a file edited gives another key and is read
+// again.  A file that changes while it is read is read again, and refused
+// when it changes at every reading (TReadContext::ReadSteadily); one of a run
+// still being written is taken as read, but not kept.  The tables hold numbers only (the
 // readers keep no text); the concentration lists are shared handles, the
 // small tables are copied out.  Least recently used tables are dropped
 // when the tables together outgrow a budget.
@@ -53,8 +56,9 @@ class TOutputCache {
 
   // Each puts the table of `fileName` into the last argument, read unless
   // the cache holds it for the file as it is now, and returns what the
-  // reader's ReadFile returns (false: the file cannot be opened, or the
-  // input echo is refused; the argument is then unchanged).  A read that is
+  // reader's ReadFile returns (false: the file cannot be opened, the input
+  // echo is refused, or the file changed at every reading; the argument is
+  // then unchanged).  A read that is
   // cancelled leaves with TReadCancelled.
   bool INPUT(const std::string& fileName, TReadContext& context, TINPUT& input);
   bool WLSOCO(const std::string& fileName, TReadContext& context, TWLSOCOList& list);

@@ -10,9 +10,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 
@@ -27,7 +29,7 @@ TReadContext::TReadContext(const Parser& parser, TReadProgress progress)
       progress_(std::move(progress)) {}
 
 void TReadContext::Report(const std::string& fileName, const std::string& message) {
-  if (!named_.insert(fileName).second) return;
+  if (Spoilt() || !named_.insert(fileName).second) return;
   if (sink_) sink_(message);
 }
 
@@ -44,55 +46,7 @@ void TReadContext::ReportStopped(const std::string& fileName, const std::string&
 
 // ---- texts shown ----
 
-namespace {
-
-// The length of the UTF-8 character of a printable code point at `at`; 0
-// when the bytes there are no such character.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char c = byte(at);
-  std::size_t n;
-  std::uint32_t code;
-  std::uint32_t least;
-  if (c >= 0x20 && c < 0x7F) return 1;
-  if ((c & 0xE0u) == 0xC0u) {
-    n = 2, code = c & 0x1Fu, least = 0x80;
-  } else if ((c & 0xF0u) == 0xE0u) {
-    n = 3, code = c & 0x0Fu, least = 0x800;
-  } else if ((c & 0xF8u) == 0xF0u) {
-    n = 4, code = c & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + n > text.size()) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3Fu);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code >= 0x80 && code <= 0x9F) return 0;  // C1 control characters
-  return n;
-}
-
-}  // namespace
-
-std::string ShownText(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    if (const std::size_t n = Utf8Length(text, at)) {
-      out.append(text.substr(at, n));
-      at += n;
-    } else {
-      const unsigned char c = static_cast<unsigned char>(text[at++]);
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
+std::string ShownText(std::string_view text) { return kirmel::PrintableText(text, text.size()); }
 
 std::string ShownMessage(std::string_view message) {
   std::string out;
@@ -103,6 +57,15 @@ std::string ShownMessage(std::string_view message) {
     out += '\r';
     start = cr + 1;
   }
+}
+
+void TReadContext::Closed(TFileRead read) {
+  if (read.Changed && steady_ && spoilt_.empty()) spoilt_ = read.Path;
+  lastRead_ = std::move(read);
+}
+
+void TReadContext::PauseBeforeReading(int attempt) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * (attempt - 1)));
 }
 
 // ---- reports ----
@@ -215,26 +178,19 @@ TLineSource::~TLineSource() { Close(); }
 
 bool TLineSource::Open() {
   Close();
-  if (const auto resolved = paths::resolveExisting(fileName_)) {
-    // Only a regular file: a directory opens but reads as nothing, and a
-    // named pipe would wait for a writer.
-    struct stat st;
-    if (::stat(resolved->c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      fd_ = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
-      if (fd_ >= 0) {
-        fileName_ = *resolved;  // from now on the file is named as it is on disk
-        size_ = static_cast<std::uint64_t>(st.st_size);
-#ifdef POSIX_FADV_SEQUENTIAL
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-      }
-    }
-  }
+  // A name found on disk names the file from now on, also when it is refused.
+  if (const auto resolved = paths::resolveExisting(fileName_)) fileName_ = *resolved;
+  std::string reason;
+  // The files of a run still being written are read as far as they go.
+  fd_ = files::OpenToRead(fileName_, stamp_, reason, !context_.RunStillWritten());
   if (fd_ < 0) {
-    context_.Report(fileName_, "Cannot open file \"" + ShownText(fileName_) + "\"");
+    context_.Report(fileName_, "Cannot open file \"" + ShownText(fileName_) + "\": " + reason);
     return false;
   }
+  size_ = static_cast<std::uint64_t>(stamp_.Stat().st_size);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
   // A block of the file at a time, or the whole of a smaller file; always
   // room for two of the longest lines.  Not cleared: every byte used is read.
   const std::size_t least = 2 * longestLine_ + 16;
@@ -256,7 +212,10 @@ bool TLineSource::Open() {
 }
 
 void TLineSource::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    context_.Closed({fileName_, stamp_.Stat(), stamp_.Changed(fd_)});
+    ::close(fd_);
+  }
   fd_ = -1;
   buffer_.reset();
   capacity_ = 0;

@@ -6,7 +6,9 @@
 // straight from the bytes; it never holds the text.  Every reader keeps to
 // one rule: the file is closed on every way out; a file that cannot be
 // opened gives false and the message "Cannot open file" with the name in
-// double quotes; a file that does not hold what it should keeps the records
+// double quotes, ": " and why (only a regular file opens, and the open never
+// waits for a named pipe or a device); a file that does not hold what it
+// should keeps the records
 // read before the fault and reports one message that names the file and the
 // line:
 //     <file name>, line <n>: <what is wrong>
@@ -21,10 +23,13 @@
 //    inside, and counts only when it is whole (as long as the row).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +37,7 @@
 
 #include "frontend/editor/Parser.h"
 #include "frontend/model/KirExcpt.h"
+#include "platform/ReadOpen.h"
 
 namespace kirmel::fe {
 
@@ -86,7 +92,7 @@ class TReadContext {
 
   // Hands `message` about `fileName` (a file that cannot be opened, or that
   // its reader refuses) to the sink unless this context named the file
-  // before.
+  // before, or the file changed while ReadSteadily read it.
   void Report(const std::string& fileName, const std::string& message);
   // The same for a file whose reading stopped at a fault, the records
   // before it kept; `atEnd`: the fault is that the file ends early (see
@@ -98,7 +104,36 @@ class TReadContext {
     return !progress_ || progress_(fileName, done, size);
   }
 
+  // The file a reader read last, as it was when it was opened: its name on
+  // disk, what the system said of it, and whether it changed while it was
+  // read (see files::TReadStamp).
+  struct TFileRead {
+    std::string Path;
+    struct stat Stat {};
+    bool Changed = false;
+  };
+  // Called by the reader when it closes a file.
+  void Closed(TFileRead read);
+  const std::optional<TFileRead>& LastRead() const { return lastRead_; }
+
+  // Reads a file with `read` (which returns what the reader's ReadFile
+  // returns) until a reading finds the file as it was when it was opened;
+  // the messages of a reading that a change spoilt are not reported.  A
+  // file that changes at every one of a few readings is refused with
+  // "Cannot read file " + its name in double quotes + ": it changed while it
+  // was read", and the result is false.  A run that KIRMEL is still writing
+  // is read once: its files only grow.
+  template <class Read>
+  bool ReadSteadily(Read read);
+
  private:
+  // True while ReadSteadily reads and a file has changed: its reader's
+  // messages are held back.
+  bool Spoilt() const { return steady_ && !spoilt_.empty(); }
+  // A short pause before the reading `attempt` (2, 3, ...), to let the
+  // program that writes the file finish.
+  static void PauseBeforeReading(int attempt);
+
   TMessageSink sink_;
   char decimalSeparator_ = '.';
   TReadProgress progress_;
@@ -106,6 +141,9 @@ class TReadContext {
   bool runStoppedShort_ = false;
   std::set<std::string> named_;
   std::vector<std::string> stoppedFiles_;
+  std::optional<TFileRead> lastRead_;
+  bool steady_ = false;
+  std::string spoilt_;  // the file that changed while it was read
 };
 
 // A text from a file or a name on disk as a message shows it: bytes that are
@@ -114,6 +152,32 @@ class TReadContext {
 // the CRs that join them.
 std::string ShownText(std::string_view text);
 std::string ShownMessage(std::string_view message);
+
+// How often ReadSteadily reads a file that changes while it is read.
+inline constexpr int kReadAttempts = 5;
+
+template <class Read>
+bool TReadContext::ReadSteadily(Read read) {
+  if (steady_ || runStillWritten_) return read();
+  std::string changed;
+  for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
+    if (attempt > 1) PauseBeforeReading(attempt);
+    steady_ = true;
+    spoilt_.clear();
+    bool result = false;
+    try {
+      result = read();
+    } catch (...) {
+      steady_ = false;
+      throw;
+    }
+    steady_ = false;
+    if (spoilt_.empty()) return result;
+    changed = spoilt_;
+  }
+  Report(changed, "Cannot read file \"" + changed + "\": it changed while it was read");
+  return false;
+}
 
 // What the reads of one user action report, to be shown as one message:
 // each message on a line of its own, in the order they came, the lines
@@ -220,8 +284,9 @@ class TLineSource {
 
   // Opens the file (exact name first, then each path component without
   // regard to case); only a regular file opens.  False, with "Cannot open
-  // file" reported, when it cannot.
+  // file" and why reported, when it cannot.
   bool Open();
+  // Closes the file and tells the context how it was read.
   void Close();
   // The file's name as it is on disk once it opened; before, and when it
   // cannot be opened, the name it was asked for.
@@ -246,6 +311,7 @@ class TLineSource {
   std::size_t longestLine_;
   TReadContext& context_;
   int fd_ = -1;
+  files::TReadStamp stamp_;
   std::uint64_t size_ = 0;
   std::uint64_t done_ = 0;
   std::unique_ptr<char[]> buffer_;

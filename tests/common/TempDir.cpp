@@ -69,6 +69,11 @@ bool RunUnprivileged(const std::filesystem::path& own, const std::function<void(
 std::string TempDir::write(const std::string& name, const std::string& text) const {
   auto p = path_ / name;
   std::filesystem::create_directories(p.parent_path());
+  // A new file, not the old one written over: readers wait a while before
+  // they take a file that was written in place (see files::TReadStamp).
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec)))
+    std::filesystem::remove(p, ec);
   std::ofstream f(p, std::ios::binary);
   f << text;
   return p.string();

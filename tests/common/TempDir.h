@@ -18,7 +18,8 @@ class TempDir {
   std::string str() const { return path_.string(); }
   // Full path of a file in the directory.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
-  // Writes `text` to a file in the directory (bytes as given) and returns its path.
+  // Writes `text` to a new file in the directory (bytes as given; a file of
+  // that name is removed first) and returns its path.
   std::string write(const std::string& name, const std::string& text) const;
 
  private:

@@ -1,6 +1,10 @@
 // The token reader: comments, token boundaries, line ends, end of file,
-// opening and closing, and strict number conversion.
+// opening (and why it fails) and closing, a file that changes while it is
+// read, and strict number conversion.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -78,15 +82,40 @@ TEST(Parser, NextLineAndSkipTo) {
   EXPECT_FALSE(f.parser.SkipTo("zz"));
 }
 
+// What cannot be opened says why; nothing that is not a regular file is
+// opened, and a named pipe does not make the open wait for a writer.
 TEST(Parser, OpeningAndClosing) {
   ParserFixture f;
   std::string token;
   EXPECT_FALSE(f.parser.GetToken(token));  // nothing opened yet
   const std::string missing = f.dir.file("none.txt");
-  EXPECT_FALSE(f.parser.OpenInputFile(missing));
-  EXPECT_FALSE(f.parser.OpenInputFile(f.dir.str()));  // a directory is no file
-  ASSERT_EQ(f.messages.size(), 2u);
-  EXPECT_EQ(f.messages[0], "Cannot open file \"" + missing + "\"");
+  const std::string pipe = f.dir.file("pipe.txt");
+  const std::string dangling = f.dir.file("link.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::filesystem::create_symlink(missing, dangling);
+  const std::pair<std::string, std::string> refused[] = {
+      {missing, "No such file or directory"},
+      {f.dir.str(), "it is a folder, not a file"},
+      {pipe, "it is a named pipe, not a file"},
+      {dangling, "it is a symbolic link whose target cannot be used: No such file or directory"},
+      {"/dev/zero", "it is a device, not a file"}};
+  for (const auto& [path, why] : refused) {
+    f.messages.clear();
+    EXPECT_FALSE(f.parser.OpenInputFile(path));
+    EXPECT_FALSE(f.parser.GetToken(token));
+    EXPECT_EQ(f.messages, std::vector<std::string>{"Cannot open file \"" + path + "\": " + why});
+  }
+  // A file its reader may not read (root may read anything).
+  const std::string locked = f.dir.write("locked.txt", "x\n");
+  ::chmod(locked.c_str(), 0200);
+  std::string why;
+  EXPECT_TRUE(RunUnprivileged(f.dir.path(), [&] {
+    f.messages.clear();
+    EXPECT_FALSE(f.parser.OpenInputFile(locked));
+    EXPECT_EQ(f.messages,
+              std::vector<std::string>{"Cannot open file \"" + locked + "\": Permission denied"});
+  }, why)) << why;
+  f.messages.clear();
 
   f.dir.write("Data.TXT", "x\n");
   ASSERT_TRUE(f.parser.OpenInputFile(f.dir.file("DATA.txt")));
@@ -102,6 +131,42 @@ TEST(Parser, OpeningAndClosing) {
   ASSERT_TRUE(f.parser.OpenInputFile(f.dir.write("b.txt", "b1\n")));
   ASSERT_TRUE(f.parser.GetToken(token));
   EXPECT_EQ(token, "b1");
+}
+
+// A file written while it is read (in place, its length kept) is seen to
+// have changed, whether it is still open or closed; one left alone is not,
+// also when it was written just before it was opened.
+TEST(Parser, ChangeWhileReadIsSeen) {
+  ParserFixture f;
+  const std::string path = f.dir.write("f.txt", "wibot = 0.4\ncoss = 15.\n");
+  int opened = 0;
+  f.parser.SetOpenedHook([&](const std::string& name) {
+    EXPECT_EQ(name, path);
+    ++opened;
+  });
+  std::string token;
+  ASSERT_TRUE(f.parser.OpenInputFile(path));
+  while (f.parser.GetToken(token)) {}
+  EXPECT_FALSE(f.parser.ChangedWhileRead());
+  f.parser.CloseInputFile();
+  EXPECT_FALSE(f.parser.ChangedWhileRead());
+
+  ASSERT_TRUE(f.parser.OpenInputFile(path));
+  ASSERT_TRUE(f.parser.GetToken(token));
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "0.5", 3, 8), 3);  // same length, same size
+  ::close(fd);
+  EXPECT_TRUE(f.parser.ChangedWhileRead());
+  while (f.parser.GetToken(token)) {}
+  f.parser.CloseInputFile();
+  EXPECT_TRUE(f.parser.ChangedWhileRead());
+  EXPECT_EQ(opened, 2);
+
+  // Opening again starts afresh.
+  ASSERT_TRUE(f.parser.OpenInputFile(path));
+  f.parser.CloseInputFile();
+  EXPECT_FALSE(f.parser.ChangedWhileRead());
 }
 
 TEST(Parser, ProgramWideReader) {
@@ -159,6 +224,10 @@ TEST(Parser, MessagesShowTokensPrintably) {
   EXPECT_EQ(fe::PrintableText("\xC2\xB5g/L"), "\xC2\xB5g/L");        // a whole UTF-8 character stays
   EXPECT_EQ(fe::PrintableText("\xC2g\xFF\xC0\x80"), "\\xC2g\\xFF\\xC0\\x80");  // broken ones do not
   EXPECT_EQ(fe::PrintableText("\xC2\x85"), "\\xC2\\x85");               // nor a C1 control
+  // Characters that show as nothing: a byte-order mark, a zero-width blank,
+  // a right-to-left override.
+  EXPECT_EQ(fe::PrintableText("\xEF\xBB\xBF*"), "\\xEF\\xBB\\xBF*");
+  EXPECT_EQ(fe::PrintableText("a\xE2\x80\x8B" "b\xE2\x80\xAE"), "a\\xE2\\x80\\x8Bb\\xE2\\x80\\xAE");
   EXPECT_EQ(fe::PrintableText(std::string(100, '9')), std::string(80, '9') + "...");
 
   Parser parser;
@@ -177,6 +246,29 @@ TEST(Parser, MessagesShowTokensPrintably) {
     ADD_FAILURE() << "no exception";
   } catch (const fe::EIllegalValue& e) {
     EXPECT_STREQ(e.what(), "/nonexistent/in.txt: Illegal integer value: 4\\x002");
+  }
+
+  // A token of a file: its message names the token's line (comment lines
+  // counted); a text that is not the token read last is named without one.
+  TempDir dir;
+  const std::string path = dir.write("f.txt", std::string("* c\r\nwibot =\r\n  0.4\0" "1\n", 22));
+  ASSERT_TRUE(parser.OpenInputFile(path));
+  std::string token;
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(parser.GetToken(token));
+  EXPECT_FALSE(parser.GetToken(token) || parser.TokenLine() != 3);
+  ASSERT_TRUE(parser.OpenInputFile(path));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(parser.GetToken(token));
+  try {
+    parser.StrToFloatValue(token, d);
+    ADD_FAILURE() << "no exception";
+  } catch (const fe::EIllegalValue& e) {
+    EXPECT_EQ(std::string(e.what()), path + ", line 3: Illegal floating-point value: \"0.4\\x001\"");
+  }
+  try {
+    parser.StrToFloatValue("y", d);
+    ADD_FAILURE() << "no exception";
+  } catch (const fe::EIllegalValue& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": Illegal floating-point value: \"y\"");
   }
 }
 

@@ -1,6 +1,9 @@
 // Reading the kernel input files back: round trip, all or nothing, and the
 // reader's rules for single keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <algorithm>
@@ -14,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using fe::TKirmelData;
+
+// Writes `text` as a new file `path` (not over the old one: a file written
+// in place is read only after a while, see files::TReadStamp).
+void Rewrite(const std::string& path, const std::string& text) {
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // A model that differs from the defaults wherever the files can carry it.
 void MakeVaried(TKirmelData& d, fe::TSettings& s) {
@@ -308,24 +318,81 @@ struct KeepFixture : EditorFixture {
     std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
+  }
+  // The number of the line of `file` on which `text` starts.
+  long line(const std::string& file, const std::string& text) {
+    const std::string all = readFile(scenarioDir("Bad") + "/" + file);
+    const std::size_t at = all.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return std::count(all.begin(), all.begin() + static_cast<long>(at), '\n') + 1;
   }
 };
 
+// A file that is missing, or a named pipe in its place (which must not make
+// the load wait for a writer), is refused with the reason.
 TEST(EditorAllOrNothing, MissingFile) {
   KeepFixture f;
-  fs::remove(f.scenarioDir("Bad") + "/SL.INP");
+  const std::string path = f.scenarioDir("Bad") + "/SL.INP";
+  fs::remove(path);
   EXPECT_FALSE(f.ed().LoadScenario("Bad"));
   ASSERT_EQ(f.messages.size(), 1u);
-  EXPECT_EQ(f.messages[0], "Cannot open file \"" + f.scenarioDir("Bad") + "/SL.INP\"");
+  EXPECT_EQ(f.messages[0], "Cannot open file \"" + path + "\": No such file or directory");
   EXPECT_EQ(f.snapshot(), f.before);
   EXPECT_FALSE(f.ed().LoadPesticide("Nothing"));
   EXPECT_EQ(f.snapshot(), f.before);
+  f.messages.clear();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_FALSE(f.ed().LoadScenario("Bad"));
+  EXPECT_EQ(f.messages, std::vector<std::string>{"Cannot open file \"" + path +
+                                                 "\": it is a named pipe, not a file"});
+  EXPECT_EQ(f.snapshot(), f.before);
+}
+
+// Another program writes a file in place (its length kept) while the load
+// reads it: the load reads the scenario again and takes one version whole;
+// when the file changes at every reading, the load is refused naming it.
+TEST(EditorAllOrNothing, FileChangedWhileRead) {
+  for (const int changes : {1, 1000}) {  // readings whose file the other program writes
+    SCOPED_TRACE(changes);
+    KeepFixture f;
+    const std::string path = f.scenarioDir("Bad") + "/WLPA.INP";
+    const std::string first = readFile(path);
+    std::string second = first;
+    for (auto [from, to] : {std::pair{"wibot = 1.2", "wibot = 2.4"}, {"coss = 25.5", "coss = 51.5"}})
+      second.replace(second.find(from), std::string(from).size(), to);
+    int readings = 0;
+    f.ed().InputParser().SetOpenedHook([&](const std::string& name) {
+      // Once the file is opened: the other version, written over it in
+      // 64-byte pieces.
+      if (name != path || ++readings > changes) return;
+      const std::string& text = readings % 2 ? second : first;
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      for (std::size_t at = 0; fd >= 0 && at < text.size(); at += 64)
+        EXPECT_GT(::pwrite(fd, text.data() + at, std::min<std::size_t>(64, text.size() - at),
+                           static_cast<off_t>(at)), 0);
+      ::close(fd);
+    });
+    if (changes == 1) {
+      ASSERT_TRUE(f.ed().LoadScenario("Bad"));
+      EXPECT_EQ(readings, 2);
+      EXPECT_EQ(f.data().Metrics().BottomWidth(), 2.4);
+      EXPECT_EQ(f.data().Ditch().SuspendedSolids(), 51.5);
+      EXPECT_TRUE(f.messages.empty());
+    } else {
+      EXPECT_FALSE(f.ed().LoadScenario("Bad"));
+      EXPECT_EQ(readings, 5);
+      EXPECT_EQ(f.messages, std::vector<std::string>{"Cannot read file \"" + path +
+                                                     "\": it changed while it was read"});
+      f.ed().InputParser().SetOpenedHook({});
+      EXPECT_EQ(f.snapshot(), f.before);
+    }
+  }
 }
 
 // A token that does not convert, and a line that runs on past the 65536
 // characters the kernel reads of a line (refused when it is seen, not read
-// whole), name their file; a line of 65536 characters is read.
+// whole), name their file and line; a line of 65536 characters is read.
 TEST(EditorAllOrNothing, BadToken) {
   KeepFixture f;
   f.edit("HY.INP", "te = 290.5", "te = 29O.5");
@@ -333,8 +400,9 @@ TEST(EditorAllOrNothing, BadToken) {
     f.ed().LoadScenario("Bad");
     FAIL() << "no exception";
   } catch (const fe::EIllegalValue& e) {
-    EXPECT_EQ(std::string(e.what()),
-              f.scenarioDir("Bad") + "/HY.INP: Illegal floating-point value: \"29O.5\"");
+    EXPECT_EQ(std::string(e.what()), f.scenarioDir("Bad") + "/HY.INP, line " +
+                                         std::to_string(f.line("HY.INP", "te = 29O.5")) +
+                                         ": Illegal floating-point value: \"29O.5\"");
   }
   EXPECT_EQ(f.snapshot(), f.before);
   EXPECT_FALSE(f.ed().InputParser().FileOpen());
@@ -348,7 +416,7 @@ TEST(EditorAllOrNothing, BadToken) {
     std::size_t end = text.find("\r\n", at);
     while (text[end - 1] == ' ') text.erase(--end, 1);
     text.insert(end, length - (end - at), ' ');
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
     return std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
   };
   f.edit("HY.INP", "te = 29O.5", "te = 290.5");
@@ -383,7 +451,7 @@ TEST(EditorAllOrNothing, ShortListsAndTables) {
     std::size_t cut = file == "WLST.INP" ? text.find("0.0125") + 6
                       : file == "WBPA.INP" ? text.rfind("  400.") + 6
                                            : text.find("0.02 ") + 5;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
+    Rewrite(path, text.substr(0, cut));
     EXPECT_FALSE(f.ed().LoadScenario("Bad"));
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0], message + path);
@@ -404,22 +472,30 @@ TEST(EditorAllOrNothing, ValuesTheModelRefusesAfterReading) {
     SCOPED_TRACE(to);
     KeepFixture f;
     f.edit(file, from, to);
+    // Those checked while the file is read name their line.
+    const std::string where =
+        file == "HY.INP" ? ", line " + std::to_string(f.line(file, to)) : std::string();
     try {
       f.ed().LoadScenario("Bad");
       ADD_FAILURE() << "no exception";
     } catch (const fe::EOutOfRange& e) {
       // The setter's message, preceded by the file the value came from.
-      EXPECT_EQ(std::string(e.what()), f.scenarioDir("Bad") + "/" + file + ": " + message);
+      EXPECT_EQ(std::string(e.what()), f.scenarioDir("Bad") + "/" + file + where + ": " + message);
     }
     EXPECT_EQ(f.snapshot(), f.before);
   }
 }
 
+// A name the file cannot hold (a stray value after a statement, a
+// byte-order mark before the first comment) names its line and shows bytes
+// that do not print as such.
 TEST(EditorAllOrNothing, StructuralErrors) {
   const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
       {"HY.INP", "  colot =", "  colour =", "Unknown variable colour in "},
       {"WLPA.INP", "  dwmp = 12.", "  dwmp =", "Missing value in "},
       {"HY.INP", "  colot =", "  co\x1b[2Jlot =", "Unknown variable co\\x1B[2Jlot in "},
+      {"WLPA.INP", "wibot = 1.2 ", "wibot = 1.2 0.9 ", "Unknown variable 0.9 in "},
+      {"WLPA.INP", "*", "\xEF\xBB\xBF*", "Unknown variable \\xEF\\xBB\\xBF* in "},
   };
   for (const auto& [file, from, to, message] : cases) {
     SCOPED_TRACE(to);
@@ -428,10 +504,13 @@ TEST(EditorAllOrNothing, StructuralErrors) {
     std::string text = readFile(path);
     if (to == "  dwmp =") text = text.substr(0, text.find(from)) + to + "\r\n";
     else text.replace(text.find(from), from.size(), to);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Rewrite(path, text);
     EXPECT_FALSE(f.ed().LoadScenario("Bad"));
     ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0], message + path);
+    const std::string where = message.starts_with("Unknown")
+                                  ? ", line " + std::to_string(f.line(file, to))
+                                  : std::string();
+    EXPECT_EQ(f.messages[0], message + path + where);
     EXPECT_EQ(f.snapshot(), f.before);
   }
 }
@@ -445,7 +524,7 @@ TEST(EditorReader, DriftListIsNeverLeftEmpty) {
   text.replace(text.find("ntslus = 1"), 10, "ntslus = 0");
   std::size_t row = text.find("        0.              0.001");
   text.erase(row, text.find("\r\n", row) + 2 - row);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  Rewrite(path, text);
   ASSERT_TRUE(f.ed().LoadScenario("S"));
   ASSERT_EQ(f.data().Drift().Loadings().Count(), 1);
   const fe::TDriftEntry& entry = f.data().Drift().Loadings().Entry(0);
@@ -577,13 +656,13 @@ TEST(EditorDamagedFiles, EveryKeyTheWriterWritesIsNeeded) {
       EXPECT_GE(statements.size(), 1u) << path;
       for (const auto& [at, key] : statements) {
         SCOPED_TRACE(path + " cut before " + key);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, at);
+        Rewrite(path, text.substr(0, at));
         f.messages.clear();
         const bool pesticide = path.ends_with("SU.INP");
         EXPECT_FALSE(pesticide ? f.ed().LoadPesticide("P") : f.ed().LoadScenario("S"));
         EXPECT_EQ(f.messages, std::vector<std::string>{"Missing variable " + key + " in " + path});
       }
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+      Rewrite(path, text);
     }
     EXPECT_TRUE(f.ed().LoadScenario("S"));
     EXPECT_TRUE(f.ed().LoadPesticide("P"));
@@ -611,7 +690,7 @@ TEST(EditorDamagedFiles, EmptyAndCutShortFilesAreRefusedAndChangeNothing) {
       }
       EXPECT_EQ(key, empty ? (pesticide ? "dt50wl" : "betawl")
                            : (pesticide ? "kga" : "xfb"));
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+      Rewrite(path, kept);
       EXPECT_FALSE(pesticide ? f.ed().LoadPesticide("BadP") : f.ed().LoadScenario("Bad"));
       EXPECT_EQ(f.messages, std::vector<std::string>{"Missing variable " + key + " in " + path});
       EXPECT_EQ(f.snapshot(), f.before);

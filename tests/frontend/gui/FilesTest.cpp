@@ -138,7 +138,8 @@ TEST_F(MainFormTest, DirectoryRulesOfSelectAndSaveAs) {
   dialogs->AnswerYesNoCancel(qt::TChoice::No).AnswerFolder(scenarios + "/Empty");
   Click("SelectScenarioButton");
   ASSERT_EQ(Errors().size(), 2u);
-  EXPECT_EQ(Errors()[0], "Cannot open file \"" + scenarios + "/Empty/WLNU.INP\"");
+  EXPECT_EQ(Errors()[0], "Cannot open file \"" + scenarios +
+                              "/Empty/WLNU.INP\": No such file or directory");
   EXPECT_EQ(Errors()[1], "Error in reading scenario.");
   EXPECT_EQ(Data().Metrics().BottomWidth(), 2.5);
   EXPECT_EQ(Data().ScenarioName(), "NLStandard_sp");

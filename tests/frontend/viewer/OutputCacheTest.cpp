@@ -1,11 +1,14 @@
 // The viewer's cache of output files: a file is read once while it stays as
 // it is, read again when it changes, a damaged file's message reaches every
 // reader that gets its table, and nothing is kept of a file that cannot be
-// opened or of a read that was cancelled.
+// opened or of a read that was cancelled; a file that changes while it is
+// read is read again, kept as it was when the reading that counted began, or
+// refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,7 +107,8 @@ TEST(OutputCache, DamagedFilesAreNamedToEveryReaderOnce) {
   EXPECT_FALSE(cache.WLMB(run.file("WLMB.OUT"), two, mb));
   EXPECT_FALSE(cache.WLMB(run.file("WLMB.OUT"), one, mb));
   EXPECT_EQ(mb.Count(), 61);  // the list is left as it was
-  EXPECT_EQ(first.list.back(), "Cannot open file \"" + run.file("WLMB.OUT") + "\"");
+  EXPECT_EQ(first.list.back(),
+            "Cannot open file \"" + run.file("WLMB.OUT") + "\": No such file or directory");
   EXPECT_EQ(second.list.back(), first.list.back());
   // An echo that is refused is not kept either.
   run.write("input.out", "nothing here\n");
@@ -136,6 +140,62 @@ TEST(OutputCache, CancelledReadsKeepNothing) {
   EXPECT_EQ(cache.Count(), 0u);
   EXPECT_EQ(list.NumberOfTimesteps(), 61);  // as it was
   EXPECT_TRUE(m.list.empty());
+}
+
+// Another program writes the file in place while it is read (here as soon
+// as the reader has opened it): the file is read again, and the table is
+// kept under what the reading that counted found; a file written at every
+// reading is refused and nothing is kept; a run still being written is read
+// once and not kept.
+TEST(OutputCache, FilesChangedWhileReadAreReadAgainOrRefused) {
+  TempDir run;
+  CopyGoldenRun("example", run.path());
+  const std::string path = run.file("wlmb.out");
+  const std::string text = readFile(path);
+  int writes = 0;  // readings during which the other program writes
+  int opened = 0;
+  Collected m;
+  TReadContext context([&](const std::string& message) { m.list.push_back(message); }, '.',
+                       [&](const std::string&, std::uint64_t done, std::uint64_t) {
+                         if (done == 0 && opened++ < writes) {
+                           const int fd = ::open(path.c_str(), O_WRONLY);
+                           EXPECT_EQ(::pwrite(fd, text.data(), 64, 0), 64);
+                           ::close(fd);
+                         }
+                         return true;
+                       });
+  TOutputCache cache;
+  TWLMBList list;
+  writes = 1;
+  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(list.Count(), 61);
+  EXPECT_EQ(cache.FilesRead(), 2u);
+  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
+  EXPECT_EQ(cache.FilesRead(), 2u);  // kept: the file is as that reading found it
+  EXPECT_TRUE(m.list.empty());
+
+  // Damaged, and written at every reading: refused, not as damaged.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2);
+  opened = 0;
+  writes = 1000;
+  EXPECT_FALSE(cache.WLMB(run.file("WLMB.OUT"), context, list));
+  EXPECT_EQ(opened, kReadAttempts);
+  EXPECT_EQ(list.Count(), 61);  // as it was
+  EXPECT_EQ(m.list,
+            std::vector<std::string>{"Cannot read file \"" + path + "\": it changed while it was read"});
+  EXPECT_EQ(cache.FilesRead(), 2u + kReadAttempts);
+
+  // KIRMEL still writing the run: its files only grow.  Read once each time.
+  opened = 0;
+  context.SetRunStillWritten(true);
+  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(list.Count(), 28);  // the rows before the cut
+  opened = 0;
+  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(cache.FilesRead(), 4u + kReadAttempts);
 }
 
 TEST(OutputCache, OldestTablesGoBeyondTheBudget) {

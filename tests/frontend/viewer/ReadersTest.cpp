@@ -3,10 +3,12 @@
 // without a crash, keep what came before the damage, close the file and
 // name the file and line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -616,9 +618,21 @@ TEST(DamagedFiles, InputEchoRefusedWhole) {
     EXPECT_FALSE(m.parser.FileOpen());
     EXPECT_EQ(in.NumberOfWLSegments(), 80);  // still the example's
   }
-  m.list.clear();
-  EXPECT_FALSE(in.ReadFile(dir.file("missing.out"), m.parser));
-  EXPECT_EQ(m.list, std::vector<std::string>{"Cannot open file \"" + dir.file("missing.out") + "\""});
+  // What is not a regular file is refused with the reason, a named pipe
+  // without waiting for a writer.
+  ASSERT_EQ(::mkfifo(dir.file("pipe.out").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.file("folder.out"));
+  const std::pair<std::string, std::string> refused[] = {
+      {dir.file("missing.out"), "No such file or directory"},
+      {dir.file("pipe.out"), "it is a named pipe, not a file"},
+      {dir.file("FOLDER.OUT"), "it is a folder, not a file"}};
+  for (const auto& [path, why] : refused) {
+    m.list.clear();
+    EXPECT_FALSE(in.ReadFile(path, m.parser));
+    // Named as it is on disk when it is there.
+    const std::string shown = path == dir.file("FOLDER.OUT") ? dir.file("folder.out") : path;
+    EXPECT_EQ(m.list, std::vector<std::string>{"Cannot open file \"" + shown + "\": " + why});
+  }
 }
 
 // Measured data: groups by the first value, all alike in size and point

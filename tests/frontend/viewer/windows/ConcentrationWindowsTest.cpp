@@ -206,7 +206,8 @@ TEST_F(ConcentrationWindows, ConcentrationGraphWithASedimentFileMissingOrShort) 
   Settle();
   EXPECT_FALSE(form.ReadFailed());
   EXPECT_EQ(dialogs->Errors(),
-            std::vector<std::string>{"Cannot open file \"" + run.file("wbsco080.out") + "\""});
+            std::vector<std::string>{"Cannot open file \"" + run.file("wbsco080.out") +
+                                     "\": No such file or directory"});
   EXPECT_EQ(form.ComboBox(3)->count(), 0);
   EXPECT_TRUE(form.SedimentGraph(3).Chart.Series.empty());
   EXPECT_EQ(form.SedimentGraph(3).Chart.Title, "");
@@ -250,7 +251,8 @@ TEST_F(ConcentrationWindows, ConcentrationGraphOfARunWithoutResultsSaysWhy) {
                   run.file("RUN.LOG") + "\"):\r  Error: wetted area zero\r  Program stops"
             : "The run has no results.";
     EXPECT_EQ(dialogs->Errors(),
-              std::vector<std::string>{"Cannot open file \"" + run.file("wlsoco.out") + "\"\r" + why});
+              std::vector<std::string>{"Cannot open file \"" + run.file("wlsoco.out") +
+                                       "\": No such file or directory\r" + why});
   }
 }
 
@@ -363,7 +365,8 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeClosesWithoutAnExposureFile) {
   EXPECT_TRUE(form.ReadFailed());
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(dialogs->Errors(),
-            std::vector<std::string>{"Cannot open file \"" + run.file("ec080.out") + "\""});
+            std::vector<std::string>{"Cannot open file \"" + run.file("ec080.out") +
+                                     "\": No such file or directory"});
   EXPECT_TRUE(form.WaterLayerGraph().Chart.Series.empty());
   EXPECT_TRUE(form.SedimentGraph().Chart.Series.empty());
   EXPECT_EQ(form.CbbMaxConc()->count(), 0);
@@ -375,7 +378,8 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeClosesWithoutAnExposureFile) {
   again.show();
   Settle();
   EXPECT_TRUE(again.ReadFailed());
-  EXPECT_EQ(dialogs.LastError(), "Cannot open file \"" + run.file("wbsco001.out") + "\"");
+  EXPECT_EQ(dialogs.LastError(),
+            "Cannot open file \"" + run.file("wbsco001.out") + "\": No such file or directory");
   EXPECT_TRUE(again.WaterLayerGraph().Chart.Series.empty());
 }
 
@@ -513,7 +517,8 @@ TEST_F(ConcentrationWindows, DistributionWithAShortAndAMissingFile) {
   Settle();
   EXPECT_TRUE(missing.ReadFailed());
   EXPECT_EQ(dialogs->Errors(),
-            std::vector<std::string>{"Cannot open file \"" + run.file("db001.out") + "\""});
+            std::vector<std::string>{"Cannot open file \"" + run.file("db001.out") +
+                                     "\": No such file or directory"});
   ASSERT_FALSE(missing.MassGraph().Chart.Series.empty());
   EXPECT_TRUE(missing.MassGraph().Chart.Series[0].Points.empty());
 }

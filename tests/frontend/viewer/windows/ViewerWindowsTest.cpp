@@ -312,6 +312,7 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   // message is followed by why; in a run with results the file may be one
   // that its switches left out, and nothing more is said.
   fs::remove(run.file("wlmb.out"));
+  const std::string kMissing = "No such file or directory";
   Click(&menu, "ViewButton");
   menu.SetGraphType(TGraphMenuForm::MassBalanceSediment);
   Click(&menu, "ViewButton");
@@ -319,9 +320,11 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   Click(&menu, "ViewButton");
   EXPECT_EQ(dialogs->Errors(),
             (std::vector<std::string>{
-                "Cannot open file \"" + run.file("wlmb.out") + "\"\r" + stoppedInInput,
-                "Cannot open file \"" + run.file("wbmball.out") + "\"\r" + stoppedInInput,
-                "Cannot open file \"" + run.file("wbmball.out") + "\""}));
+                "Cannot open file \"" + run.file("wlmb.out") + "\": " + kMissing + "\r" +
+                    stoppedInInput,
+                "Cannot open file \"" + run.file("wbmball.out") + "\": " + kMissing + "\r" +
+                    stoppedInInput,
+                "Cannot open file \"" + run.file("wbmball.out") + "\": " + kMissing}));
   Click(&menu, "CloseButton");
   EXPECT_FALSE(menu.isVisible());
 }
