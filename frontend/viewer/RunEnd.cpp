@@ -18,6 +18,8 @@ namespace kirmel::fe {
 namespace {
 
 const std::string kCR(1, '\r');
+// The reason of a file that is not there, as an open that fails gives it.
+const std::string kNotThere = ": No such file or directory";
 
 // The files give times with three decimals.
 constexpr double kTimeRounding = 0.0005;
@@ -297,7 +299,7 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
       // The notice of a run still being written says the rest.
     } else if (!Holds("wlsoco.out")) {
       // No echo and no results: nothing the echo's advice would mend.
-      text = Then(text, NoResultsText());
+      text = Then(text + kNotThere, NoResultsText());
     } else {
       text += ": the graphs need this echo of the input." + kCR +
               "KIRMEL writes it only when \"Echo of input\" is on (the scenario's Output page; "
@@ -355,7 +357,7 @@ void TRunEnd::ReportNoResults(TOutputCache&, TReadContext& context) const {
 bool TRunEnd::HasResultFile(const std::string& name, TReadContext& context) const {
   if (Holds(name)) return true;
   const std::string file = dir_ + "/" + name;
-  context.Report(file, Then("Cannot open file \"" + file + "\"", NoResultsText()));
+  context.Report(file, Then("Cannot open file \"" + file + "\"" + kNotThere, NoResultsText()));
   return false;
 }
 

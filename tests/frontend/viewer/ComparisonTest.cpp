@@ -407,9 +407,9 @@ TEST_F(Comparisons, FailingFilesKeepTheComparisonAsItWas) {
   };
   for (int r : {1, 2}) {
     for (const auto& [dir, message] :
-         {std::pair{missing, "Cannot open file \"" + missing + "/wlsoco.out\"" + CR +
+         {std::pair{missing, "Cannot open file \"" + missing + "/wlsoco.out\": No such file or directory" + CR +
                                  "The run has no results." + CR + see(missing)},
-          {failed.string(), "Cannot open file \"" + failed.string() + "/input.out\"" + CR +
+          {failed.string(), "Cannot open file \"" + failed.string() + "/input.out\": No such file or directory" + CR +
                                 "The run has no results." + CR +
                                 "KIRMEL stopped with exit status 1." + CR + see(failed.string()) +
                                 CR + "The last messages of KIRMEL on its console (\"" +

@@ -241,7 +241,7 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   fs::remove(run.file("kirmel.status"));
   run.write("message.out", " Error in input\n");
   const std::string noResults = "Cannot open file \"" + run.file("input.out") +
-                                "\"\rThe run has no results.\rSee the messages in \"" +
+                                "\": No such file or directory\rThe run has no results.\rSee the messages in \"" +
                                 run.file("message.out") + "\".";
   dialogs->Clear();
   openThree();
@@ -250,7 +250,7 @@ TEST_F(ViewerWindows, GraphMenuOpensFreshWindowsAndClosesThoseWithoutFiles) {
   dialogs->Clear();
   openThree();
   const std::string failedNoResults = "Cannot open file \"" + run.file("input.out") +
-                                      "\"\rThe run has no results.\rKIRMEL stopped with exit "
+                                      "\": No such file or directory\rThe run has no results.\rKIRMEL stopped with exit "
                                       "status 1.\rSee the messages in \"" +
                                       run.file("message.out") + "\".";
   EXPECT_EQ(dialogs->Errors(),
