@@ -4,9 +4,12 @@
 // ordinary answer (ERunError); anything else is a fault.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/editor/Run.h"
+#include "platform/Paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -24,14 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (marker.Pid < 0) __builtin_trap();
       break;
     }
-    default:
-      for (const std::string& line : kirmel::fe::KernelLastLines(text)) {
-        if (line.empty() || line.size() > 200) __builtin_trap();
+    default: {
+      // A quoted line is at most a whole path and a message long (with "..."
+      // where it was shortened); a report at most the twelve last lines and
+      // the four that open its paragraph.
+      const std::vector<std::string> lines = kirmel::fe::KernelLastLines(text);
+      for (const std::string& line : lines) {
+        if (line.empty() || line.size() > kirmel::paths::kMaxPath + 163) __builtin_trap();
         for (unsigned char c : line)
           if (c < 32 || c == 127) __builtin_trap();
       }
-      if (kirmel::fe::KernelLastLines(text).size() > 5) __builtin_trap();
+      if (lines.size() > 16) __builtin_trap();
       break;
+    }
   }
   return 0;
 }
