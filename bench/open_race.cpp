@@ -118,6 +118,17 @@ class TWatchdog {
   std::thread thread_;
 };
 
+// One load of the scenario "S"; `message` is what it said, "" when nothing.
+bool Load(TKirmelEditor& reader, std::string& message) {
+  message.clear();
+  try {
+    return reader.LoadScenario("S");
+  } catch (const std::exception& e) {
+    message = e.what();
+    return false;
+  }
+}
+
 template <class Change>
 pid_t Start(Change change) {
   const pid_t pid = ::fork();
@@ -158,13 +169,7 @@ int Fifo(const std::string& root, int n, int pauseMicroseconds) {
   {
     TWatchdog watchdog;
     for (int i = 0; i < n; ++i) {
-      message.clear();
-      bool ok = false;
-      try {
-        ok = reader->LoadScenario("S");
-      } catch (const std::exception& e) {
-        message = e.what();
-      }
+      const bool ok = Load(*reader, message);
       if (ok) ++loaded;
       else if (message.find("it is a named pipe, not a file") != std::string::npos) ++pipes;
       else if (message.find("changed while it was read") != std::string::npos) ++changed;
@@ -208,13 +213,7 @@ int Rewrite(const std::string& root, int n, int pauseMicroseconds) {
   {
     TWatchdog watchdog;
     for (int i = 0; i < n; ++i) {
-      message.clear();
-      bool ok = false;
-      try {
-        ok = reader->LoadScenario("S");
-      } catch (const std::exception& e) {
-        message = e.what();
-      }
+      const bool ok = Load(*reader, message);
       watchdog.Tick(i + 1);
       if (!ok) {
         if (message.find("changed while it was read") != std::string::npos) {
