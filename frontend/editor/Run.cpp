@@ -20,6 +20,7 @@
 #include "frontend/model/Numbers.h"
 #include "platform/FolderSave.h"
 #include "platform/Paths.h"
+#include "platform/Printable.h"
 #include "platform/Version.h"
 
 namespace kirmel::fe {
@@ -202,21 +203,8 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// A name to show whole, control characters as \xNN.
-std::string Escaped(std::string_view text) {
-  static const char* const digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 32 || c == 127) {
-      out += "\\x";
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+// A name to show whole, bytes that do not print as \xNN.
+std::string Escaped(std::string_view text) { return kirmel::PrintableText(text, text.size()); }
 
 // A text to show: runs of blanks as one (the kernel aligns columns that a
 // message box does not keep), control characters as \xNN, cut to a
