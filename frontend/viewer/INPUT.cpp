@@ -34,6 +34,7 @@ constexpr std::string_view kSpaceHeading = " Section 3: Space parameters";
 constexpr std::string_view kNumberHeading = " Section 4: Number segments";
 constexpr std::string_view kLengthsHeading = " Section 5: Lengths segments";
 constexpr std::string_view kSedimentHeading = " All input data from wbin:";
+constexpr std::string_view kLoadingsHeading = " All input from subroutine slin:";
 
 // The heading as a message names it.
 std::string Named(std::string_view heading) {
@@ -89,7 +90,30 @@ std::vector<double> MidPoints(detail::TFileScan& scan, int n, std::string_view h
   return mids;
 }
 
+// Passes over the names file's ten paths by their place: whatever they hold
+// is no heading.
+void PassNamesFile(detail::TFileScan& scan) {
+  FindHeading(scan, kNamesHeading);
+  for (int i = 0; i < kNamesFileLines; ++i)
+    NextWholeLine(scan, "inside the paths under " + Named(kNamesHeading));
+}
+
 }  // namespace
+
+bool EchoReachesLoadings(const std::string& fileName) {
+  TReadContext quiet;
+  detail::TFileRules rules;
+  rules.LongestLine = kLongestEchoLine;
+  detail::TFileScan scan(quiet, fileName, rules);
+  if (!scan.Open()) return false;
+  try {
+    PassNamesFile(scan);
+    FindHeading(scan, kLoadingsHeading);
+    return true;
+  } catch (const detail::TReadFault&) {
+    return false;
+  }
+}
 
 bool TINPUT::ReadFile(const std::string& fileName, Parser& parser) {
   TReadContext context(parser);
@@ -104,11 +128,7 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
   TINPUT in;
   try {
     std::string_view token;
-    // The names file's ten paths, passed over by their place: whatever
-    // they hold is no heading.
-    FindHeading(scan, kNamesHeading);
-    for (int i = 0; i < kNamesFileLines; ++i)
-      NextWholeLine(scan, "inside the paths under " + Named(kNamesHeading));
+    PassNamesFile(scan);
 
     FindHeading(scan, kIntervalHeading);
     in.outputInterval_ = scan.Real(ValueUnder(scan, kIntervalHeading));

@@ -88,4 +88,9 @@ class TINPUT {
   std::vector<double> sedimentMidDepth_;
 };
 
+// Whether the input echo `fileName` reaches the heading of the loadings'
+// part, the last the kernel reads, found where the kernel writes its
+// headings (as TINPUT finds them).  False for an echo that cannot be read.
+bool EchoReachesLoadings(const std::string& fileName);
+
 }  // namespace kirmel::fe

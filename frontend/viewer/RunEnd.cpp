@@ -7,11 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "frontend/editor/Run.h"
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/ReadOpen.h"
 
 namespace kirmel::fe {
 
@@ -132,43 +132,10 @@ std::optional<double> LastRowTime(const std::string& path) {
           ConvertReal(tokens[0], false, time) && time >= 0)
         return time;
     }
-    if (!Tokens(line).empty()) return std::nullopt;  // the last row is no row
+    if (!tokens.empty()) return std::nullopt;  // the last row is no row
     end = start > begin ? start - 1 : begin;
   }
   return std::nullopt;
-}
-
-// Whether the input echo `path` holds the heading of the loadings' part, the
-// last that the kernel reads, at the start of a line, where the kernel
-// writes its headings: the ten paths of the names file, which stand on lines
-// of their own after their heading, are passed over by their place, so no
-// name can pass for it.  An echo is small; more than its first few MB is
-// not looked at.
-bool EchoReachesLoadings(const std::string& path) {
-  static constexpr std::string_view kNames = " Section 1: Filenames inputfiles";
-  static constexpr std::string_view kLoadings = " All input from subroutine slin:";
-  static constexpr std::size_t kLimit = 4 * 1024 * 1024;
-  std::ifstream in(path, std::ios::binary);
-  std::string text(kLimit, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  int pass = 0;  // lines of paths still to pass over
-  const std::string_view all(text);
-  for (std::size_t start = 0; start < all.size();) {
-    // A line ends at LF, CR LF or a lone CR.
-    std::size_t end = all.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = all.size();
-    const std::string_view line = all.substr(start, end - start);
-    start = end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    if (pass > 0) {
-      --pass;
-    } else if (line.substr(0, kNames.size()) == kNames) {
-      pass = 10;
-    } else if (line.substr(0, kLoadings.size()) == kLoadings) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The file names of `paths`, joined by ", ".
@@ -268,14 +235,15 @@ std::string TRunEnd::EndsShortText(const std::string& name, std::optional<double
   // The file's last line: a rare case, worth reading the file once more.
   long lines = 0;
   bool open = false;  // the last line lacks its line end
-  {
-    std::ifstream in(*file, std::ios::binary);
-    char buffer[64 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-      const std::streamsize n = in.gcount();
-      lines += std::count(buffer, buffer + n, '\n');
-      open = buffer[n - 1] != '\n';
+  files::TReadStamp stamp;
+  std::string reason;
+  if (const int fd = files::OpenToRead(*file, stamp, reason, false); fd >= 0) {
+    std::vector<char> buffer(64 * 1024);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+      lines += std::count(buffer.data(), buffer.data() + n, '\n');
+      open = buffer[static_cast<std::size_t>(n) - 1] != '\n';
     }
+    ::close(fd);
   }
   const std::optional<double> files = Reached();
   const std::string finished =
