@@ -1,0 +1,46 @@
+// What the files of run control share: line splitting, small reads of the
+// files a run leaves, and the processes the system lists (no Qt).
+#pragma once
+
+#include <cstdint>
+#include <ios>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirmel::fe::runs {
+
+inline const std::string kCR(1, '\r');
+// The script's own prompt after the kernel; nothing after it is the kernel's.
+inline constexpr std::string_view kPausePrompt = "Press <Enter> to continue . . .";
+// The scripts' heading line, naming the front end's version; in the run
+// batch file it comes just before its date line and the kernel.
+std::string CreatedLine();
+
+// ": " and the system's text for `error`; "" for 0.
+std::string ErrnoText(int error);
+// Splits text into lines at LF, CR LF or a lone CR.
+std::vector<std::string_view> Lines(std::string_view text);
+// Without the blanks and tabs at both ends.
+std::string_view Trim(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+// A name to show whole, bytes that do not print as \xNN.
+std::string Escaped(std::string_view text);
+
+// At most the last `limit` bytes of a file, from a line start; nothing when
+// it cannot be read.
+std::optional<std::string> FileTail(const std::string& path, std::uintmax_t limit);
+// At most the first `limit` bytes of a file; ok is false when it cannot be
+// read.
+std::string ReadSmallFile(const std::string& path, std::streamsize limit, bool& ok);
+
+// A process of the process group that has not ended, and its command name:
+// the kernel when it is one of them.  0 when none can be found.
+int LiveGroupProcess(int group, std::string& name);
+
+// Creates the marker only when there is none; false with errno EEXIST when
+// there is one.  Throws EInOutError when it cannot be written.
+bool CreateMarker(const std::string& path, const std::string& text);
+
+}  // namespace kirmel::fe::runs
