@@ -16,6 +16,7 @@
 #include "kernel/Kernel.h"
 #include "kernel/OutputCommon.h"
 #include "platform/Format.h"
+#include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 
@@ -33,7 +34,7 @@ const char* eventName(int sig) {
 
 }  // namespace
 
-float Kernel::amod(float a, float b) { return a - b * std::trunc(a / b); }
+float Kernel::amod(float a, float b) { return schedule::Amod(a, b); }
 
 std::string Kernel::dateLine() const {
   std::string line = " KIRMEL simulation:  ";
@@ -175,12 +176,7 @@ long long Kernel::nodePasses() const {
   return s.col.nodepasses + poolPasses_ + (pool_ ? pool_->nodePasses() : 0);
 }
 
-bool Kernel::isOutputTime(float dt) const {
-  if (s.j == 0) return true;
-  if (s.deltout <= 0.0f) return false;
-  float t = static_cast<float>(s.j) * dt;
-  return amod(t, s.deltout) < 0.5f * dt;
-}
+bool Kernel::isOutputTime(float dt) const { return schedule::IsOutputStep(s.j, dt, s.deltout); }
 
 std::string Kernel::nodeFileName(std::string_view tmpl, int i) {
   std::string name(tmpl);

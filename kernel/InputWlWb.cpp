@@ -6,6 +6,7 @@
 #include "kernel/Echo.h"
 #include "kernel/Kernel.h"
 #include "platform/Format.h"
+#include "platform/OutputSchedule.h"
 
 namespace kirmel {
 
@@ -71,12 +72,12 @@ void Kernel::wlin() {
   }
 
   // The output interval must be a whole number of time steps.
-  const float rem = amod(s.deltout, s.deltwl);
-  if (rem > 0.5f) {
+  // An interval shorter than one step becomes one step: no output time
+  // would remain.
+  const schedule::TInterval cut = schedule::CutInterval(s.deltout, s.deltwl);
+  if (cut.Cut) {
     const float old = s.deltout;
-    s.deltout = s.deltout - rem;
-    // An interval shorter than one step would leave no output time at all.
-    if (s.deltout < s.deltwl) s.deltout = s.deltwl;
+    s.deltout = cut.Seconds;
     std::string line = " therefore deltout = ";
     fmt::F(line, old / 86400.0f, 7, 4);
     line += " d is replaced by deltout = ";
@@ -88,17 +89,15 @@ void Kernel::wlin() {
     message(" a multiple of calculation timestep deltwl,");
     message(line);
     ++s.nwarn;
-  } else if (rem > 0.0f) {
-    // A fraction of a second off a multiple (a day fraction that is not
-    // exact in single precision): take the exact multiple.
-    s.deltout = s.deltout - rem;
+  } else {
+    s.deltout = cut.Seconds;
   }
 
   rd_.RDSRER("ttot", 0.1f, 510.0f, s.ttot);
   echo(" Section 2: Time parameters    (s, resp d)");
   echo(Ld().r(s.deltwl).r(s.ttot));
   s.ttot = s.ttot * 86400.0f;
-  s.nt = static_cast<int>(s.ttot / s.deltwl) + 1;
+  s.nt = schedule::LastStep(s.ttot, s.deltwl);
 
   rd_.RDSRER("xdit", 0.05f, 10000.0f, s.xdit);
   rd_.RDSRER("xfb", 0.0f, 1000.0f, s.xfb);

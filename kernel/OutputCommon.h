@@ -9,6 +9,7 @@
 
 #include "kernel/Kernel.h"
 #include "platform/Format.h"
+#include "platform/OutputSchedule.h"
 
 namespace kirmel::out {
 
@@ -77,7 +78,7 @@ inline float days(int j, float dt) { return static_cast<float>(j) * dt / 86400.0
 // True at the writer's last output time: an output time after which the run
 // ends before the next one.
 inline bool lastOutput(const KernelState& s, float dt) {
-  return static_cast<float>(s.nt - s.j) * dt < s.deltout;
+  return schedule::EndsAfter(s.j, s.nt, dt, s.deltout);
 }
 
 // A record buffer, emptied; its capacity is kept from line to line.
