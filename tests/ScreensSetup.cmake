@@ -8,7 +8,8 @@
 #   cmake -DSOURCE_DIR=... -DRUN=... -DROOT=... -P ScreensSetup.cmake
 # With -DCUT=ON the run's wlsoco.out is cut in the middle of a line; with
 # -DEARLY=ON its echo says it was set to simulate 60 days, so its complete
-# files of 30 days end early.  With -DDRY=ON the run's input echo repeats
+# files of 30 days end early (its exposure files without their tables, as a
+# stopped kernel leaves them).  With -DDRY=ON the run's input echo repeats
 # absolute paths into a scenario folder named "Dry Time 2".
 # Check: the run folder holds the same files with the same checksums, so the
 # tool wrote nothing into the run it was given.
@@ -85,6 +86,19 @@ if(EARLY)
     message(FATAL_ERROR "No simulation time of 30 days in ${RUN}/input.out")
   endif()
   file(WRITE "${RUN}/input.out" "${early}")
+  # A kernel stopped at 30 days wrote no table of maxima: the exposure files
+  # end with their last data line.
+  file(GLOB exposure "${RUN}/ec[0-9][0-9][0-9].out")
+  foreach(ec IN LISTS exposure)
+    file(READ "${ec}" text)
+    string(FIND "${text}" "\n *\n *  exp. time" table)
+    if(table LESS 0)
+      message(FATAL_ERROR "No table of maxima in ${ec}")
+    endif()
+    math(EXPR keep "${table} + 1")
+    string(SUBSTRING "${text}" 0 ${keep} text)
+    file(WRITE "${ec}" "${text}")
+  endforeach()
 endif()
 if(DRY)
   # The echo of a run whose names file gives absolute paths into a scenario

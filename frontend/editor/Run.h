@@ -170,6 +170,12 @@ std::optional<TRunMarker> ReadRunMarker(const std::string& path);
 // does not yet record the end of the kernel's run.
 bool RunStillWriting(const std::string& markerPath, const std::string& runDir);
 
+// Whether a kernel (KIRMEL_12) still runs with runDir as its working
+// directory: a run started by hand, or one whose script is gone.  A kernel
+// held stopped counts; one that has ended does not.  Processes whose
+// working directory cannot be looked at (another user's) are passed over.
+bool KernelRunsIn(const std::string& runDir);
+
 // Whether the process with this id still runs and, when startTime is not
 // empty, started at that time (a reused process id does not count).  A
 // process that exists but may not be signalled counts as running.

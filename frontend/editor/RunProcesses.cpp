@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <sstream>
@@ -127,6 +128,20 @@ bool ProcessGroupAlive(int group, int* member) {
            if (member) *member = pid;
            return true;
          }) != 0;
+}
+
+bool KernelRunsIn(const std::string& runDir) {
+  struct stat dir;
+  if (::stat(runDir.c_str(), &dir) != 0) return false;
+  return ScanProcesses([&](int pid, const TProcessStat& stat) {
+           if (stat.Name != kKernelName || Ended(stat)) return false;
+           // The working directory, told by device and inode: the same
+           // folder under any name.
+           struct stat cwd;
+           const std::string link = "/proc/" + IntToStr(pid) + "/cwd";
+           return ::stat(link.c_str(), &cwd) == 0 && cwd.st_dev == dir.st_dev &&
+                  cwd.st_ino == dir.st_ino;
+         }) == 1;
 }
 
 bool ScriptAlive(int pid, const std::string& startTime, int group, int* member) {

@@ -181,7 +181,7 @@ void TComparison::Reading(const std::function<void(TReadContext&)>& reads) {
   } catch (const TReadCancelled&) {
     // A cancelled choice changes nothing and says nothing.
     reports_.Take();
-    notice_ = nullptr;
+    judging_.clear();
     throw;
   } catch (...) {
     ShowReports(context);  // what was read before the failure is still said
@@ -190,44 +190,38 @@ void TComparison::Reading(const std::function<void(TReadContext&)>& reads) {
   ShowReports(context);
 }
 
-void TComparison::ShowReports(const TReadContext& context) {
+void TComparison::ShowReports(TReadContext& context) {
+  std::string notice;
+  std::vector<std::shared_ptr<TRunEnd>> judging;
+  judging.swap(judging_);
+  for (std::size_t k = 0; k < judging.size(); ++k) {
+    if (std::find(judging.begin(), judging.begin() + static_cast<long>(k), judging[k]) !=
+        judging.begin() + static_cast<long>(k))
+      continue;
+    const std::string said = judging[k]->Verdict(context);
+    if (!said.empty()) notice += (notice.empty() ? "" : kCR) + said;
+  }
+  context.SetJudge(nullptr);
   const std::string text = reports_.Take();
-  const std::string notice = notice_ ? notice_(context.StoppedFiles()) : std::string();
-  notice_ = nullptr;
   SayWithNotice(notice, text, [this](const std::string& m) { parser_.ShowMessage(m); },
                 Information);
 }
 
 void TComparison::JudgeRun(const TComparedRun& run, TReadContext& context) {
-  context.SetRunStillWritten(run.StillWritten);
-  context.SetRunStoppedShort(run.StoppedShort);
+  context.SetJudge(run.End.get());
+  if (run.End) judging_.push_back(run.End);
 }
 
 bool TComparison::ReadRun(const std::string& dir, TComparedRun& run, TReadContext& context) {
   run.Dir = dir;
-  const TRunEnd end(dir, MarkerPath(TSettings(root_)));
-  if (!end.ReadEcho(cache_, context, run.Input) || !end.HasResultFile("wlsoco.out", context))
-    return false;
-  // How the run ended, judged before its files are read: a run still
-  // written, or one that stopped short, ends its files where the kernel
-  // got to, and the notice says so instead of the readers.
-  run.StillWritten = end.StillWritten();
-  run.StoppedShort = end.StoppedShort(run.Input);
+  run.End = std::make_shared<TRunEnd>(dir, MarkerPath(TSettings(root_)));
   JudgeRun(run, context);
-  // A file that stopped early gives its complete time blocks; the reader
-  // has said where it stopped.
-  if (!cache_.WLSOCO(dir + "/wlsoco.out", context, run.WLSOCO)) return false;
-  if (run.StillWritten) {
-    notice_ = [end](const std::vector<std::string>&) { return end.StillWritingNotice(); };
-  } else {
-    const TINPUT echo = run.Input;
-    const std::optional<double> reached = LastOutputTime(run.WLSOCO);
-    const char separator = DecimalSeparator;
-    notice_ = [end, echo, reached, separator](const std::vector<std::string>& stopped) {
-      return end.StoppedNotice(echo, reached, separator, stopped);
-    };
-  }
-  return true;
+  if (!run.End->ReadEcho(cache_, context, run.Input) ||
+      !run.End->HasResultFile("wlsoco.out", context))
+    return false;
+  // A file that stopped early gives its complete time blocks; the judge
+  // says whether that is where the kernel stopped or got to, or damage.
+  return cache_.WLSOCO(dir + "/wlsoco.out", context, run.WLSOCO);
 }
 
 bool TComparison::ShowRun1(const std::string& runDir1, TReadContext& context) {

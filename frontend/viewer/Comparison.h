@@ -37,6 +37,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "frontend/viewer/INPUT.h"
 #include "frontend/viewer/Measure.h"
 #include "frontend/viewer/OutputCache.h"
+#include "frontend/viewer/RunEnd.h"
 #include "frontend/viewer/WBSCO.h"
 #include "frontend/viewer/WLSOCO.h"
 
@@ -68,10 +70,8 @@ struct TComparedRun {
   TINPUT Input;
   TWLSOCOList WLSOCO;
   TWBSCOList WBSCO;  // the sediment concentrations of the chosen subsystem
-  // How the run ended when it was read (TRunEnd): KIRMEL still writing it,
-  // or stopped short of the time it was set to simulate.
-  bool StillWritten = false;
-  bool StoppedShort = false;
+  // How the run ended, judged on every file of it that is read (TRunEnd).
+  std::shared_ptr<TRunEnd> End;
 };
 
 // "This is not a valid run." and where valid runs are, on three lines.
@@ -156,12 +156,12 @@ class TComparison {
   // A choice the user cancelled (TReadCancelled) changes nothing and says
   // nothing.
   void Reading(const std::function<void(TReadContext&)>& reads);
-  // Hands what the reads of `context` reported to the sink, after the notice
-  // of the run read (its stop said with what `context` found at its files'
-  // ends).
-  void ShowReports(const TReadContext& context);
-  // Sets how `run` ended on a context that reads its files.
-  static void JudgeRun(const TComparedRun& run, TReadContext& context);
+  // Judges the files of the runs read by `context` (TRunEnd::Verdict) and
+  // hands what the reads reported to the sink, after the notice of the runs
+  // read.
+  void ShowReports(TReadContext& context);
+  // Judges the files of `run` that `context` reads from now on.
+  void JudgeRun(const TComparedRun& run, TReadContext& context);
   // Whether the node of a run is a selected sediment subsystem (else a
   // segment of the water body).
   virtual bool NodeIsSubsystem() const = 0;
@@ -197,9 +197,9 @@ class TComparison {
   std::string root_;
   TComparisonKind kind_ = TComparisonKind::None;
   TReadReports reports_;
-  // The notice of the run the current choice read, made when the choice's
-  // reads are done (from the files whose ends its stop explains).
-  std::function<std::string(const std::vector<std::string>&)> notice_;
+  // The runs whose files the current choice read, to be judged when its
+  // reads are done.
+  std::vector<std::shared_ptr<TRunEnd>> judging_;
   TComparedRun runs_[2];
   std::string measuredFile_;
   TWLMeasure wlMeasure_;

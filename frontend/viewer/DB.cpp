@@ -24,12 +24,17 @@ bool TDBList::ReadFile(const std::string& fileName, TReadContext& context) {
       scan.Skip(1);  // total in the sediment
       r.DissolvedSed = scan.Real(scan.Next());
       r.SorbedSed = scan.Real(scan.Next());
-      scan.Skip(3);  // percentages, time step
+      scan.Skip(2);  // percentages
+      const int step = scan.Step(scan.Next());
       items_.push_back(r);
+      end_.Time = r.Time;
+      end_.Step = step;
       if (!scan.NextLine()) break;
     }
+    end_.Lines = scan.Line();
     if (items_.empty()) scan.FailAtEnd("the file ends before its first output time");
   } catch (const detail::TReadFault& fault) {
+    end_.Lines = scan.Line();
     readError_ = scan.Report(fault);
     readErrorAtEnd_ = fault.AtEnd;
   }

@@ -45,7 +45,10 @@ bool TECList::ReadFile(const std::string& fileName, int SkipLines, TReadContext&
       scan.ExpectEndOfLine();
       items_.push_back(r);
     }
+    end_.Table = true;
+    end_.Lines = scan.Line();
   } catch (const detail::TReadFault& fault) {
+    end_.Lines = scan.Line();
     readError_ = scan.Report(fault);
     readErrorAtEnd_ = fault.AtEnd;
   }

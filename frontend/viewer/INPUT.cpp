@@ -1,5 +1,7 @@
 #include "frontend/viewer/INPUT.h"
 
+#include <charconv>
+
 #include "frontend/model/KirExcpt.h"
 #include "frontend/viewer/ReaderSupport.h"
 
@@ -90,6 +92,17 @@ std::vector<double> MidPoints(detail::TFileScan& scan, int n, std::string_view h
   return mids;
 }
 
+// A number as the kernel wrote it, in single precision: the shortest text
+// that gives the kernel's value back, so read straight into a float.
+float Single(detail::TFileScan& scan, std::string_view token) {
+  const double value = scan.Real(token);  // refuses what is no number
+  float single = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), single);
+  if (error != std::errc() || end != token.data() + token.size())
+    single = static_cast<float>(value);
+  return single;
+}
+
 // Passes over the names file's ten paths by their place: whatever they hold
 // is no heading.
 void PassNamesFile(detail::TFileScan& scan) {
@@ -128,10 +141,16 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
   TINPUT in;
   try {
     std::string_view token;
+    std::string_view first;
+    if (!scan.NextRawLine(first) || !scan.LineTerminated())
+      scan.FailAtEnd("the file ends inside its first line");
+    in.stamp_ = std::string(first);
     PassNamesFile(scan);
 
     FindHeading(scan, kIntervalHeading);
-    in.outputInterval_ = scan.Real(ValueUnder(scan, kIntervalHeading));
+    token = ValueUnder(scan, kIntervalHeading);
+    in.outputInterval_ = scan.Real(token);
+    in.intervalDays_ = Single(scan, token);
     FindHeading(scan, kSubsystemsHeading);
     const int subsystems = ReadCount(scan, ValueUnder(scan, kSubsystemsHeading), MaxSubsystems,
                                      "sediment subsystems");
@@ -148,8 +167,12 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
     // The water layer's part.
     FindHeading(scan, kWaterLayerHeading);
     FindHeading(scan, kTimeHeading);
-    in.timeStep_ = scan.Real(ValueUnder(scan, kTimeHeading));
-    in.simulationTime_ = scan.Real(scan.Next());
+    token = ValueUnder(scan, kTimeHeading);
+    in.timeStep_ = scan.Real(token);
+    in.stepWl_ = Single(scan, token);
+    token = scan.Next();
+    in.simulationTime_ = scan.Real(token);
+    in.totalDays_ = Single(scan, token);
     FindHeading(scan, kSpaceHeading);
     in.waterBodyLength_ = scan.Real(ValueUnder(scan, kSpaceHeading));
 
@@ -171,9 +194,13 @@ bool TINPUT::ReadFile(const std::string& fileName, TReadContext& context) {
 
     // The sediment's part.
     FindHeading(scan, kSedimentHeading);
+    FindHeading(scan, kTimeHeading);
+    in.stepWb_ = Single(scan, ValueUnder(scan, kTimeHeading));
     FindHeading(scan, kNumberHeading);
     const int layers = ReadCount(scan, ValueUnder(scan, kNumberHeading), MaxSegments,
                                  "sediment segments");
+    if (scan.NextOnLine(token))
+      in.lowerBuffer_ = ReadCount(scan, token, MaxLowerBufferSegments, "lower-buffer segments");
     FindHeading(scan, kLengthsHeading);
     NextWholeLine(scan, "under " + Named(kLengthsHeading));
     in.sedimentMidDepth_ = MidPoints(scan, layers, kLengthsHeading);

@@ -40,6 +40,7 @@ class TINPUT {
   static constexpr int MaxSubsystems = 9;
   static constexpr int MaxSegments = 500;
   static constexpr int MaxBufferSegments = 25;
+  static constexpr int MaxLowerBufferSegments = 10;
 
   // Reads the file into this object.  False when the file cannot be opened
   // or is refused; the object is then unchanged.
@@ -52,9 +53,22 @@ class TINPUT {
   double OutputInterval() const { return outputInterval_; }
   double TimeStep() const { return timeStep_; }
   double SimulationTime() const { return simulationTime_; }
+  // The same as the kernel holds them, in single precision: the output
+  // interval and the time simulated as typed (d), the time steps of the
+  // water layer and of the sediment (s).  The kernel's output schedule is
+  // worked out from these (schedule::LastWrittenStep).
+  float IntervalDays() const { return intervalDays_; }
+  float TotalDays() const { return totalDays_; }
+  float StepWl() const { return stepWl_; }
+  float StepWb() const { return stepWb_; }
+  // The echo's first line, the run's start as the kernel writes it at the
+  // top of the echo and of message.out.
+  const std::string& Stamp() const { return stamp_; }
   int NumberOfSubsystems() const { return static_cast<int>(subsystems_.size()); }
   // Sediment layers of a subsystem, a lower buffer not counted.
   int NumberOfSedimentSegments() const { return static_cast<int>(sedimentMidDepth_.size()); }
+  // Sediment layers of the lower buffer.
+  int NumberOfLowerBufferSegments() const { return lowerBuffer_; }
   // Water-layer segments of the water body.
   int NumberOfWLSegments() const { return static_cast<int>(wlMidDistance_.size()); }
   // Water-layer segments of the front and end buffers (0 in the runs this
@@ -81,7 +95,10 @@ class TINPUT {
   double outputInterval_ = 0;
   double timeStep_ = 0;
   double simulationTime_ = 0;
+  float intervalDays_ = 0, totalDays_ = 0, stepWl_ = 0, stepWb_ = 0;
+  std::string stamp_;
   int frontBuffer_ = 0;
+  int lowerBuffer_ = 0;
   int endBuffer_ = 0;
   std::vector<int> subsystems_;
   std::vector<double> wlMidDistance_;

@@ -15,7 +15,7 @@ constexpr int kColumns = 12;
 // record; `items` and `readError` belong to a list just cleared.
 template <class Record, std::size_t N>
 bool ReadColumns(std::vector<Record>& items, std::string& readError, bool& readErrorAtEnd,
-                 const std::string& fileName,
+                 TFileEnd& end, const std::string& fileName,
                  TReadContext& context, std::size_t rowWidth,
                  double Record::*const (&fields)[N]) {
   detail::TFileScan scan(context, fileName);
@@ -27,12 +27,17 @@ bool ReadColumns(std::vector<Record>& items, std::string& readError, bool& readE
       Record r;
       r.*fields[0] = scan.Real(token);
       for (std::size_t i = 1; i < N; ++i) r.*fields[i] = scan.Real(scan.Next());
-      scan.Skip(kColumns - static_cast<int>(N));
+      scan.Skip(kColumns - 1 - static_cast<int>(N));
+      const int step = scan.Step(scan.Next());
       items.push_back(r);
+      end.Time = r.*fields[0];
+      end.Step = step;
       if (!scan.NextLine()) break;
     }
+    end.Lines = scan.Line();
     if (items.empty()) scan.FailAtEnd("the file ends before its first output time");
   } catch (const detail::TReadFault& fault) {
+    end.Lines = scan.Line();
     readError = scan.Report(fault);
     readErrorAtEnd = fault.AtEnd;
   }
@@ -52,7 +57,7 @@ bool TWLMBList::ReadFile(const std::string& fileName, TReadContext& context) {
                                       &R::Remaining,   &R::ToSed,       &R::Volatilized,
                                       &R::Transformed, &R::OutEnd,      &R::OutFront};
   ClearItems();
-  return ReadColumns(items_, readError_, readErrorAtEnd_, fileName, context, kRowWidth, fields);
+  return ReadColumns(items_, readError_, readErrorAtEnd_, end_, fileName, context, kRowWidth, fields);
 }
 
 bool TWBMBALLList::ReadFile(const std::string& fileName, Parser& parser) {
@@ -65,7 +70,7 @@ bool TWBMBALLList::ReadFile(const std::string& fileName, TReadContext& context) 
   static double R::*const fields[] = {&R::Time,      &R::Initial, &R::FromWL,     &R::UpSeepage,
                                       &R::Remaining, &R::ToWL,    &R::Percolated, &R::Transformed};
   ClearItems();
-  return ReadColumns(items_, readError_, readErrorAtEnd_, fileName, context, kRowWidth, fields);
+  return ReadColumns(items_, readError_, readErrorAtEnd_, end_, fileName, context, kRowWidth, fields);
 }
 
 }  // namespace kirmel::fe

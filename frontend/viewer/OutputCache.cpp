@@ -73,6 +73,14 @@ bool ErrorAtEnd(const Table& table) {
 
 bool ErrorAtEnd(const TINPUT&) { return false; }
 
+// Where the table's file ended; the echo is judged apart (TRunEnd::ReadEcho).
+template <class Table>
+const TFileEnd* EndOf(const Table& table) {
+  return &table.End();
+}
+
+const TFileEnd* EndOf(const TINPUT&) { return nullptr; }
+
 }  // namespace
 
 TOutputCache::TOutputCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
@@ -85,13 +93,31 @@ TOutputCache& TOutputCache::Viewer() {
 template <class Table, class Read>
 bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadContext& context,
                        Table& out, Read read) {
-  if (const std::optional<TKey> key = KeyOf(kind, extra, fileName)) {
+  // A judge hears of every file but the echo, whether read or held here.
+  TFileJudge* const judge = kind == kInput ? nullptr : context.Judge();
+  const auto judged = [&](const std::string& path, const Table& table, bool grew) {
+    const TFileEnd* end = EndOf(table);
+    return !judge || !end || judge->Judge(path, *end, grew, context);
+  };
+  const std::optional<TKey> key = KeyOf(kind, extra, fileName);
+  if (key && judge) {
+    struct stat st {};
+    st.st_dev = key->Device;
+    st.st_ino = key->Inode;
+    st.st_size = key->Size;
+    st.st_mtim = key->Modified;
+    st.st_ctim = key->Changed;
+    if (!judge->Admit(key->Path, st, context)) return false;
+  }
+  if (key) {
     for (TEntry& e : entries_) {
       if (!SameFile(e.Key, *key)) continue;
       e.LastUse = ++clock_;
-      out = *std::static_pointer_cast<const Table>(e.Table);
+      const Table& held = *std::static_pointer_cast<const Table>(e.Table);
       // The reader named the file as it is on disk: by the key's path.
       if (!e.ReadError.empty()) context.ReportStopped(e.Key.Path, e.ReadError, e.ReadErrorAtEnd);
+      if (!judged(e.Key.Path, held, false)) return false;
+      out = held;
       return true;
     }
   }
@@ -102,10 +128,11 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
     return read(*table);
   });
   if (!result) return false;
-  out = *table;
   // Kept under what the reader found when it opened the file, unless the
   // file changed while it was read (a run still being written).
   const std::optional<TReadContext::TFileRead>& done = context.LastRead();
+  if (!judged(done ? done->Path : fileName, *table, done && done->Changed)) return false;
+  out = *table;
   if (done && !done->Changed) {
     TEntry entry;
     entry.Key = KeyOf(kind, extra, done->Path, done->Stat);

@@ -35,13 +35,22 @@ void TReadContext::Report(const std::string& fileName, const std::string& messag
 
 void TReadContext::ReportStopped(const std::string& fileName, const std::string& message,
                                  bool atEnd) {
-  if (runStillWritten_) return;
-  if (atEnd && runStoppedShort_) {
-    // Where the kernel stopped: named by the notice of the stop, once.
-    if (named_.insert(fileName).second) stoppedFiles_.push_back(fileName);
+  if (atEnd && judge_) {
+    // Whether the file ends where the kernel stopped or got to, or is
+    // damaged, is the judge's to say.
+    if (!Spoilt()) endFaults_[fileName] = message;
     return;
   }
+  if (runStillWritten_) return;
   Report(fileName, message);
+}
+
+std::string TReadContext::TakeEndFault(const std::string& fileName) {
+  const auto it = endFaults_.find(fileName);
+  if (it == endFaults_.end()) return {};
+  std::string message = std::move(it->second);
+  endFaults_.erase(it);
+  return message;
 }
 
 // ---- texts shown ----

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,6 +54,23 @@ class TReadCancelled : public std::exception {
   const char* what() const noexcept override { return "Reading cancelled."; }
 };
 
+class TReadContext;
+struct TFileEnd;
+
+// Judges the kernel output files a view reads for one run: whether each is
+// the run's own, and where it ends (TRunEnd).
+class TFileJudge {
+ public:
+  virtual ~TFileJudge() = default;
+  // Before a file's table is read or taken from the cache: false when the
+  // file is not this run's (said through `context`); `st` is the file now.
+  virtual bool Admit(const std::string& path, const struct stat& st, TReadContext& context) = 0;
+  // After: where its reading ended, and whether it grew while it was read;
+  // false when its rows show it is not this run's (said through `context`).
+  virtual bool Judge(const std::string& path, const TFileEnd& end, bool grew,
+                     TReadContext& context) = 0;
+};
+
 // Where a read reports, and how it converts: the message sink, the user's
 // decimal separator (with ',' a '.' is read too, as the token reader does)
 // and the progress callback.  A context names each file once, with the
@@ -76,29 +94,29 @@ class TReadContext {
   // is not reported (ReportStopped); the rest is reported as always.
   void SetRunStillWritten(bool written) { runStillWritten_ = written; }
   bool RunStillWritten() const { return runStillWritten_; }
-  // The files belong to a run that KIRMEL stopped before the time it was set
-  // to simulate: a file that ends before it holds what it should (its last
-  // line cut, its table of maxima not written) ends where the kernel
-  // stopped.  Such a file is not reported but kept in StoppedFiles, for the
-  // notice of the stop to name; damage elsewhere in a file is reported as
-  // always.
-  void SetRunStoppedShort(bool stopped) { runStoppedShort_ = stopped; }
-  bool RunStoppedShort() const { return runStoppedShort_; }
-  // Whether a message about `fileName` (as it is on disk) was given, or the
-  // file kept in StoppedFiles.
+  // The judge of the kernel output files this context reads for one run
+  // (TRunEnd): the cache asks it about each file before and after its table
+  // is taken, and a file whose reading stopped at its end is left to it.
+  // None by default: every fault is reported as it is found.
+  void SetJudge(TFileJudge* judge) { judge_ = judge; }
+  TFileJudge* Judge() const { return judge_; }
+  // Whether a message about `fileName` (as it is on disk) was given.
   bool Named(const std::string& fileName) const { return named_.count(fileName) > 0; }
-  // The files whose end the stop explains, each once, in the order read.
-  const std::vector<std::string>& StoppedFiles() const { return stoppedFiles_; }
 
   // Hands `message` about `fileName` (a file that cannot be opened, or that
   // its reader refuses) to the sink unless this context named the file
   // before, or the file changed while ReadSteadily read it.
   void Report(const std::string& fileName, const std::string& message);
   // The same for a file whose reading stopped at a fault, the records
-  // before it kept; `atEnd`: the fault is that the file ends early (see
-  // SetRunStillWritten and SetRunStoppedShort).
+  // before it kept; `atEnd`: the fault is that the file ends early (cut
+  // inside its last line or block, or before it holds what it should).
+  // With a judge such a fault is kept for it (EndFault) instead; in a run
+  // still written it is not reported.
   void ReportStopped(const std::string& fileName, const std::string& message,
                      bool atEnd = false);
+  // The message of the fault at the end of `fileName` that ReportStopped
+  // kept for the judge, taken out; "" when there is none.
+  std::string TakeEndFault(const std::string& fileName);
   // The progress callback's answer; true when there is none.
   bool Progress(const std::string& fileName, std::uint64_t done, std::uint64_t size) const {
     return !progress_ || progress_(fileName, done, size);
@@ -138,9 +156,9 @@ class TReadContext {
   char decimalSeparator_ = '.';
   TReadProgress progress_;
   bool runStillWritten_ = false;
-  bool runStoppedShort_ = false;
+  TFileJudge* judge_ = nullptr;
   std::set<std::string> named_;
-  std::vector<std::string> stoppedFiles_;
+  std::map<std::string, std::string> endFaults_;
   std::optional<TFileRead> lastRead_;
   bool steady_ = false;
   std::string spoilt_;  // the file that changed while it was read
@@ -198,6 +216,19 @@ class TReadReports {
   std::vector<std::string> messages_;
 };
 
+// Where the reading of a kernel output file ended, for judging whether the
+// file holds all the kernel writes in it (TRunEnd): its last output time
+// read whole, the step the file gives it, and the lines read.
+struct TFileEnd {
+  static constexpr int kNoStep = -2;
+  std::optional<double> Time;  // d, as printed; none when no output time was read whole
+  int Step = kNoStep;          // its step; kStepDidNotFit for asterisks; kNoStep when not read
+  long Lines = 0;              // the number of the last line read
+  int Rows = 0;                // rows of a time block (concentration files), 0 for others
+  int Blocks = 0;              // complete time blocks (concentration files)
+  bool Table = false;          // an exposure file's table of maxima was read whole
+};
+
 // The records of one file in file order, indexed from 0; the list owns them.
 template <class Record>
 class TRecordList {
@@ -214,6 +245,7 @@ class TRecordList {
     items_.clear();
     readError_.clear();
     readErrorAtEnd_ = false;
+    end_ = {};
   }
   // Empty after a read that took the whole file; otherwise the message that
   // reported why the read stopped.
@@ -223,11 +255,14 @@ class TRecordList {
   bool ReadErrorAtEnd() const { return readErrorAtEnd_; }
   // Bytes the records hold.
   std::size_t MemoryBytes() const { return items_.capacity() * sizeof(Record); }
+  // Where the reading ended.
+  const TFileEnd& End() const { return end_; }
 
  protected:
   std::vector<Record> items_;
   std::string readError_;
   bool readErrorAtEnd_ = false;
+  TFileEnd end_;
 };
 
 // The longest lines the files can hold.  A kernel time-series file's rows

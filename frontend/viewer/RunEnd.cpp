@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 
 #include "frontend/editor/Run.h"
 #include "frontend/model/Numbers.h"
+#include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
 #include "platform/ReadOpen.h"
 
@@ -20,66 +23,38 @@ namespace {
 const std::string kCR(1, '\r');
 // The reason of a file that is not there, as an open that fails gives it.
 const std::string kNotThere = ": No such file or directory";
+// What the kernel writes before the run's start in message.out and the echo.
+constexpr std::string_view kStampWord = "KIRMEL simulation:";
 
 // The files give times with three decimals.
 constexpr double kTimeRounding = 0.0005;
 // How much of a file's end is looked at for its last whole row: several of
-// the longest rows.
+// the longest rows; an exposure file's table of maxima is shorter.
 constexpr std::size_t kTailBytes = 4096;
-
-// The time (d) of the last output time the kernel writes for a run set up
-// as `echo` says, worked out as the kernel does: it takes steps 0 .. nt of
-// dt seconds, nt being the whole steps in the simulated time plus one (in
-// single precision), shortens the output interval to whole steps (one at
-// least) and writes at every such interval from step 0.  Nothing when the
-// echo gives no times to work with.
-std::optional<double> LastOutputDue(const TINPUT& echo) {
-  const double set = echo.SimulationTime(), interval = echo.OutputInterval();
-  const double step = echo.TimeStep();
-  if (!std::isfinite(set) || !std::isfinite(interval) || !std::isfinite(step) || set <= 0 ||
-      interval <= 0 || step < 1 || set > 1e6 || interval > 1e6 || step > 1e6)
-    return std::nullopt;
-  const float dt = static_cast<float>(step);
-  const float ttot = static_cast<float>(set) * 86400.0f;
-  float deltout = static_cast<float>(interval) * 86400.0f;
-  deltout -= std::fmod(deltout, dt);
-  if (deltout < dt) deltout = dt;
-  const long long nt = static_cast<long long>(ttot / dt) + 1;
-  const long long k = std::max(1LL, std::llround(deltout / dt));
-  return static_cast<double>(nt / k * k) * step / 86400;
-}
-
-// Whether a file whose last output time is `last` reaches the run's last
-// output time, within the rounding of the files' times and half a step.
-bool ReachesEnd(const TINPUT& echo, std::optional<double> last) {
-  const std::optional<double> due = LastOutputDue(echo);
-  if (!due) return true;  // nothing to judge by
-  return last && *last + kTimeRounding + echo.TimeStep() / 2 / 86400 >= *due;
-}
+// The most files a notice names one by one.
+constexpr std::size_t kNamedFiles = 4;
 
 // `text`, then CR and `more` when there is more.
 std::string Then(std::string text, const std::string& more) {
   return more.empty() ? text : text + kCR + more;
 }
 
-// Whether `name` (in lower case) is a time-series file whose rows begin
-// with the time and end with the step: wlsoco.out, wlmb.out, wbmball.out,
-// dbdit.out, and wlmb###.out, wbmb###.out, wbsco###.out, db###.out.  The
-// exposure files end with their table, whose rows are no output times.
-bool IsTimeSeriesFile(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* whole : {"wlsoco.out", "wlmb.out", "wbmball.out", "dbdit.out"})
-    if (name == whole) return true;
-  for (const std::string prefix : {"wlmb", "wbmb", "wbsco", "db"}) {
-    if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    if (std::isdigit(static_cast<unsigned char>(rest[0])) &&
-        std::isdigit(static_cast<unsigned char>(rest[1])) &&
-        std::isdigit(static_cast<unsigned char>(rest[2])) && rest.substr(3) == ".out")
-      return true;
-  }
-  return false;
+  return text;
+}
+
+std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// Whether `name` (lower case) is `prefix` + three digits + ".out".
+bool NodeFile(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 3; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return name.compare(prefix.size() + 3, 4, ".out") == 0;
 }
 
 // The blank-separated tokens of a line.
@@ -95,75 +70,145 @@ std::vector<std::string_view> Tokens(std::string_view line) {
   }
 }
 
-// The time of the last whole row at the end of a time-series file: a line
-// with its line end, of at least four values, the first a time with a
-// decimal point, the last a step (digits, or asterisks when it did not
-// fit).  Nothing when the file's end holds none (a cut or damaged end, a
-// header alone, no file).
-std::optional<double> LastRowTime(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// At most the last `bytes` bytes of a file, from a line start, opened
+// without waiting; nothing when it cannot be read.
+std::optional<std::string> Tail(const std::string& path, std::size_t bytes) {
+  files::TReadStamp stamp;
+  std::string reason;
+  const int fd = files::OpenToRead(path, stamp, reason, false);
   if (fd < 0) return std::nullopt;
-  std::string tail(kTailBytes, '\0');
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  const off_t from = size > static_cast<off_t>(kTailBytes) ? size - static_cast<off_t>(kTailBytes) : 0;
-  const ssize_t n = size > 0 ? ::pread(fd, tail.data(), tail.size(), from) : 0;
+  const off_t size = stamp.Stat().st_size;
+  const off_t from = size > static_cast<off_t>(bytes) ? size - static_cast<off_t>(bytes) : 0;
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  ssize_t n = 0;
+  std::size_t got = 0;
+  while (got < tail.size() &&
+         (n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got))) > 0)
+    got += static_cast<std::size_t>(n);
   ::close(fd);
-  if (n <= 0) return std::nullopt;
-  tail.resize(static_cast<std::size_t>(n));
-  // Whole lines only: up to the last line end, and after the first one
-  // when the tail starts inside the file.
+  tail.resize(got);
+  if (from > 0) {
+    const std::size_t eol = tail.find('\n');
+    tail.erase(0, eol == std::string::npos ? tail.size() : eol + 1);
+  }
+  return tail;
+}
+
+// The last whole row at the end of a time-series file: a line with its
+// line end, of at least four values, the first a time with a decimal point,
+// the last a step (digits, or asterisks when it did not fit).  Nothing when
+// the file's end holds none: a cut or damaged last line, a header alone.
+struct TRow {
+  double Time = 0;
+  int Step = TFileEnd::kNoStep;
+};
+std::optional<TRow> LastRow(const std::string& tail) {
   std::size_t end = tail.find_last_of('\n');
   if (end == std::string::npos) return std::nullopt;
-  std::size_t begin = 0;
-  if (from > 0) begin = tail.find('\n') + 1;
-  while (end > begin) {
+  // Text after the last line end is a line the file was cut inside.
+  if (tail.find_first_not_of(" \r", end + 1) != std::string::npos) return std::nullopt;
+  while (end > 0) {
     std::size_t start = tail.rfind('\n', end - 1);
-    start = start == std::string::npos || start < begin ? begin : start + 1;
+    start = start == std::string::npos ? 0 : start + 1;
     std::string_view line(tail.data() + start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::vector<std::string_view> tokens = Tokens(line);
-    if (tokens.size() >= 4) {
+    if (!tokens.empty()) {
+      if (tokens.size() < 4) return std::nullopt;  // the last line is no row
       const std::string_view step = tokens.back();
-      const bool stepLike =
-          step.find_first_not_of("0123456789") == std::string_view::npos ||
-          step.find_first_not_of('*') == std::string_view::npos;
-      double time = 0;
-      if (stepLike && tokens[0].find('.') != std::string_view::npos &&
-          ConvertReal(tokens[0], false, time) && time >= 0)
-        return time;
+      TRow row;
+      if (step.find_first_not_of('*') == std::string_view::npos) {
+        row.Step = kStepDidNotFit;
+      } else if (!ConvertInteger(step, row.Step) || row.Step < 0) {
+        return std::nullopt;
+      }
+      if (tokens[0].find('.') == std::string_view::npos || !ConvertReal(tokens[0], false, row.Time) ||
+          row.Time < 0)
+        return std::nullopt;
+      return row;
     }
-    if (!tokens.empty()) return std::nullopt;  // the last row is no row
-    end = start > begin ? start - 1 : begin;
+    if (start == 0) break;
+    end = start - 1;
   }
   return std::nullopt;
 }
+
+// Whether the end of an exposure file is its table of maxima: the row of
+// the 28-day window, whole, last.
+bool EndsWithTable(const std::string& tail) {
+  std::size_t end = tail.find_last_of('\n');
+  if (end == std::string::npos || tail.find_first_not_of(" \r", end + 1) != std::string::npos)
+    return false;
+  while (end > 0) {
+    std::size_t start = tail.rfind('\n', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::vector<std::string_view> tokens =
+        Tokens(std::string_view(tail.data() + start, end - start));
+    if (!tokens.empty()) return tokens.size() == 3 && tokens[0] == "28";
+    if (start == 0) break;
+    end = start - 1;
+  }
+  return false;
+}
+
+// The six numbers of a run's start line: day, month, year, hour, minute,
+// second; returned as year, month, day, hour, minute, second.
+std::optional<std::array<int, 6>> StartOf(const std::string& line) {
+  const std::size_t at = line.find(kStampWord);
+  if (at == std::string::npos) return std::nullopt;
+  std::string rest = line.substr(at + kStampWord.size());
+  for (char& c : rest)
+    if (c == '-' || c == ':') c = ' ';
+  std::istringstream in(rest);
+  int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0;
+  if (!(in >> d >> mo >> y >> h >> mi >> s)) return std::nullopt;
+  return std::array<int, 6>{y, mo, d, h, mi, s};
+}
+
+// The first line of a file, without its line end; "" when there is none.
+std::string FirstLine(const std::string& path) {
+  files::TReadStamp stamp;
+  std::string reason;
+  const int fd = files::OpenToRead(path, stamp, reason, false);
+  if (fd < 0) return {};
+  char buffer[256];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return {};
+  std::string line(buffer, static_cast<std::size_t>(n));
+  const std::size_t eol = line.find_first_of("\r\n");
+  if (eol == std::string::npos) return {};  // no whole line yet
+  line.resize(eol);
+  return line;
+}
+
+std::string Days(double days, char separator) { return Format("%.2f d", {days}, separator); }
 
 // The file names of `paths`, joined by ", ".
 std::string Names(const std::vector<std::string>& paths) {
   std::string text;
   for (const std::string& path : paths) {
     if (!text.empty()) text += ", ";
-    text += std::filesystem::path(path).filename().string();
+    text += ShownText(NameOf(path));
   }
   return text;
-}
-
-bool IsExposureFile(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name.size() == 9 && name.compare(0, 2, "ec") == 0 && name.compare(5, 4, ".out") == 0;
 }
 
 }  // namespace
 
 TRunEnd::TRunEnd(std::string dir, const std::string& markerPath)
     : dir_(std::move(dir)),
-      stillWritten_(RunStillWriting(markerPath, dir_)),
-      status_(stillWritten_ ? std::nullopt : ReadLastRunStatus(dir_)) {}
+      stillWritten_(RunStillWriting(markerPath, dir_) || KernelRunsIn(dir_)),
+      status_(stillWritten_ ? std::nullopt : ReadLastRunStatus(dir_)) {
+  if (const std::optional<std::string> messages = paths::resolveExisting(dir_ + "/message.out")) {
+    stamp_ = FirstLine(*messages);
+    start_ = StartOf(stamp_);
+    if (!start_) stamp_.clear();
+  }
+}
 
 std::string TRunEnd::StillWritingNotice() const {
-  return "KIRMEL is still writing this run (\"" + dir_ + "\")." + kCR +
+  return "KIRMEL is still writing this run (\"" + ShownText(dir_) + "\")." + kCR +
          "The graphs show the output times written so far.";
 }
 
@@ -176,102 +221,315 @@ bool TRunEnd::Holds(const std::string& name) const {
   return paths::resolveExisting(dir_ + "/" + name).has_value();
 }
 
-std::optional<double> TRunEnd::Reached() const {
-  if (reachedFound_) return reached_;
-  reachedFound_ = true;
+// ---- this run's files ----
+
+bool TRunEnd::BeforeStart(const timespec& modified) const {
+  if (!start_) return false;
+  std::tm tm{};
+  const time_t seconds = modified.tv_sec;
+  if (!::localtime_r(&seconds, &tm)) return false;
+  const std::array<int, 6> written{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  if (written != *start_) return written < *start_;
+  // Within the second the run started: this run's echo was written before
+  // any of its time-series files, and after every file of a run before.
+  if (!echoWritten_) return false;
+  return modified.tv_sec < echoWritten_->tv_sec ||
+         (modified.tv_sec == echoWritten_->tv_sec && modified.tv_nsec < echoWritten_->tv_nsec);
+}
+
+TRunEnd::TWriter TRunEnd::WriterOf(const std::string& path) {
+  // Which step decides a writer's output times, which its printed times,
+  // and whether it ends its file at its last output time.
+  const std::string name = Lower(NameOf(path));
+  TWriter w;
+  w.Known = true;
+  if (name == "wlsoco.out" || name == "wlmb.out" || NodeFile(name, "wbsco")) return w;
+  if (NodeFile(name, "ec")) {
+    w.EndsEarly = w.Exposure = true;
+    return w;
+  }
+  if (NodeFile(name, "wlmb") || name == "dbdit.out") {
+    w.Sediment = true;
+    return w;
+  }
+  if (NodeFile(name, "db")) {
+    w.Sediment = w.EndsEarly = true;
+    return w;
+  }
+  if (NodeFile(name, "wbmb") || name == "wbmball.out") {
+    w.Sediment = w.PrintsSediment = true;
+    return w;
+  }
+  return TWriter{};
+}
+
+std::optional<int> TRunEnd::LastStepOf(const TWriter& writer) const {
+  if (!echo_ || !writer.Known) return std::nullopt;
+  const TINPUT& e = *echo_;
+  if (!(e.StepWl() >= 1.0f) || !(e.TotalDays() > 0.0f) || !(e.IntervalDays() > 0.0f) ||
+      !std::isfinite(e.StepWl()) || !std::isfinite(e.TotalDays()) ||
+      !std::isfinite(e.IntervalDays()) || e.TotalDays() * 86400.0f / e.StepWl() > 1e9f)
+    return std::nullopt;
+  // As the kernel holds them: the times in seconds, the interval cut to
+  // whole steps of the water layer, the last step.
+  const float deltwl = e.StepWl();
+  const float deltwb = e.StepWb() >= 1.0f && std::isfinite(e.StepWb()) ? e.StepWb() : deltwl;
+  const float deltout = schedule::CutInterval(e.IntervalDays() * 86400.0f, deltwl).Seconds;
+  const int nt = schedule::LastStep(e.TotalDays() * 86400.0f, deltwl);
+  return schedule::LastWrittenStep(nt, writer.Sediment ? deltwb : deltwl, deltout,
+                                   writer.EndsEarly ? schedule::TClose::AtLastOutputTime
+                                                    : schedule::TClose::AtLastStep);
+}
+
+double TRunEnd::DaysOf(const TWriter& writer, int step) const {
+  const float dt = writer.PrintsSediment && echo_->StepWb() >= 1.0f ? echo_->StepWb() : echo_->StepWl();
+  return schedule::StepDays(step, dt);
+}
+
+void TRunEnd::LookAtFolder() const {
+  if (looked_) return;
+  looked_ = true;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsTimeSeriesFile(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
-    if (const std::optional<double> time = LastRowTime(it->path().string()))
-      if (!reached_ || *time > *reached_) reached_ = time;
+    const std::string path = it->path().string();
+    const TWriter writer = WriterOf(path);
+    std::error_code fileEc;
+    if (!writer.Known || !it->is_regular_file(fileEc)) continue;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || BeforeStart(st.st_mtim)) continue;
+    const std::optional<std::string> tail = Tail(path, kTailBytes);
+    if (!tail) continue;
+    const std::optional<int> last = LastStepOf(writer);
+    if (writer.Exposure) {
+      // The table of maxima is written at the run's end only.
+      if (EndsWithTable(*tail)) folderReachesEnd_ = true;
+      continue;
+    }
+    const std::optional<TRow> row = LastRow(*tail);
+    if (!row) continue;
+    if (last && row->Step > *last) continue;  // an earlier run's rows
+    if (row->Step >= 0 && (!folderStep_ || row->Step > *folderStep_)) folderStep_ = row->Step;
+    if (!folderTime_ || row->Time > *folderTime_) folderTime_ = row->Time;
+    if (last && (row->Step >= 0 ? row->Step == *last
+                                : row->Time + kTimeRounding >= DaysOf(writer, *last)))
+      folderReachesEnd_ = true;
   }
-  return reached_;
 }
 
-bool TRunEnd::Finished(const TINPUT& echo, std::optional<double> reached) const {
-  // A recorded status says how the kernel ended; without one, the files
-  // tell by whether one of them reaches the last output time.
-  if (status_) return *status_ == 0;
-  const std::optional<double> files = Reached();
-  if (files && (!reached || *files > *reached)) reached = files;
-  return ReachesEnd(echo, reached);
+TRunEnd::TState TRunEnd::State() const {
+  if (StillWritten()) return TState::Written;
+  if (status_) return *status_ == 0 ? TState::Finished : TState::Stopped;
+  LookAtFolder();
+  if (folderReachesEnd_) return TState::Finished;
+  // Without the echo's times, a run whose files all end together is taken
+  // as finished (nothing tells otherwise).
+  if (!echo_) {
+    for (const TJudged& j : judged_)
+      if (j.Short) return TState::Stopped;
+    return TState::Finished;
+  }
+  return TState::Stopped;
 }
 
-bool TRunEnd::StoppedShort(const TINPUT& echo) const {
-  return !stillWritten_ && !Finished(echo);
+bool TRunEnd::Stopped() const { return State() == TState::Stopped; }
+
+// ---- judging the files ----
+
+bool TRunEnd::Admit(const std::string& path, const struct stat& st, TReadContext& context) {
+  if (!BeforeStart(st.st_mtim)) return true;
+  std::tm tm{};
+  const time_t seconds = st.st_mtim.tv_sec;
+  ::localtime_r(&seconds, &tm);
+  char written[32];
+  std::strftime(written, sizeof written, "%d-%m-%Y %H:%M:%S", &tm);
+  context.Report(path, "\"" + ShownText(path) +
+                           "\": the file is from an earlier run in this folder: it was last "
+                           "written " + written + ", before this run started (\"" +
+                           ShownText(stamp_.substr(stamp_.find(kStampWord))) +
+                           "\" in message.out); it is not shown.");
+  return false;
 }
 
-std::string TRunEnd::StoppedNotice(const TINPUT& echo, std::optional<double> reached,
-                                   char decimalSeparator,
-                                   const std::vector<std::string>& stoppedFiles) const {
-  if (stillWritten_ || Finished(echo, reached)) return {};
-  if (const std::optional<double> files = Reached(); files && (!reached || *files > *reached))
-    reached = files;
-  const double set = echo.SimulationTime();
-  const std::string times =
-      (reached ? "end at " + Format("%.2f d", {*reached}, decimalSeparator)
-               : std::string("hold no output time")) +
-      "; it was set to simulate " + Format("%.2f d", {set}, decimalSeparator) + ".";
-  std::string notice = Then("The output files of this run (\"" + dir_ + "\") " + times, WhyText()) +
-                       kCR + "The graphs show the output times written.";
-  std::vector<std::string> exposure, cut;
-  for (const std::string& file : stoppedFiles) (IsExposureFile(file) ? exposure : cut).push_back(file);
-  if (!exposure.empty())
-    notice += kCR + "The maximal exposure concentrations were not written (" + Names(exposure) +
-              "): KIRMEL writes them when a run ends.";
-  if (!cut.empty())
-    notice += kCR + "KIRMEL stopped while it wrote " + Names(cut) +
-              ": what stands before their cut ends is shown.";
+bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
+                    TReadContext& context) {
+  if (grew) grew_ = true;
+  TJudged j;
+  j.Path = path;
+  j.Writer = WriterOf(path);
+  j.End = end;
+  j.EndFault = context.TakeEndFault(path);
+  if (!j.Writer.Known) return true;
+  // A reader that stopped at damage inside the file has named it; where the
+  // file ends is told by its last row.
+  if (j.EndFault.empty() && context.Named(path) && !j.Writer.Exposure)
+    if (const std::optional<std::string> tail = Tail(path, kTailBytes))
+      if (const std::optional<TRow> row = LastRow(*tail)) {
+        j.End.Time = row->Time;
+        j.End.Step = row->Step;
+        j.End.Rows = 0;
+      }
+  const char separator = context.DecimalSeparator();
+  if (const std::optional<int> last = LastStepOf(j.Writer); last && !j.Writer.Exposure) {
+    // Rows past the run's last output step, or blocks of another layout,
+    // are an earlier run's.
+    std::string why;
+    const TFileEnd& seen = j.End;
+    if (seen.Time && (seen.Step >= 0 ? seen.Step > *last
+                                     : *seen.Time > DaysOf(j.Writer, *last) + kTimeRounding))
+      why = "it holds output times up to " + Days(*seen.Time, separator) +
+            ", past this run's last output time (" + Days(DaysOf(j.Writer, *last), separator) + ")";
+    const std::string name = Lower(NameOf(path));
+    int rows = 0;
+    if (name == "wlsoco.out")
+      rows = echo_->NumberOfFrontBufferSegments() + echo_->NumberOfWLSegments() +
+             echo_->NumberOfEndBufferSegments();
+    else if (NodeFile(name, "wbsco"))
+      rows = echo_->NumberOfSedimentSegments() + echo_->NumberOfLowerBufferSegments() + 1;
+    if (!why.empty()) {
+      context.Report(path, "\"" + ShownText(path) +
+                               "\": the file is from an earlier run in this folder: " + why +
+                               "; it is not shown.");
+      return false;
+    }
+    // Every run rewrites its concentration files from their start, in the
+    // layout of its echo: a single block of fewer rows is one cut inside,
+    // blocks of another size are damage.
+    if (rows > 0 && seen.Rows > 0 && seen.Rows != rows) {
+      if (seen.Rows < rows && seen.Blocks == 1) {
+        j.End.Time.reset();
+        j.End.Step = TFileEnd::kNoStep;
+      } else {
+        context.Report(path, ShownText(path) + ": its time blocks have " +
+                                 std::to_string(seen.Rows) + " rows where this run writes " +
+                                 std::to_string(rows) + ": the file is damaged");
+      }
+    }
+    j.Short = !j.End.Time || (j.End.Step >= 0 ? j.End.Step < *last
+                                              : *j.End.Time + kTimeRounding <
+                                                    DaysOf(j.Writer, *last));
+  } else if (j.Writer.Exposure) {
+    j.Short = !end.Table;
+  } else {
+    // Without the echo's times: against the latest step the run's files reach.
+    LookAtFolder();
+    const TFileEnd& seen = j.End;
+    j.Short = !seen.Time || (seen.Step >= 0 && folderStep_ && seen.Step < *folderStep_) ||
+              (seen.Step < 0 && folderTime_ && *seen.Time + kTimeRounding < *folderTime_);
+  }
+  judged_.push_back(std::move(j));
+  return true;
+}
+
+std::string TRunEnd::Verdict(TReadContext& context) {
+  const TState state = State();
+  // Each file once: a view may read one file for several of its lists.
+  std::vector<TJudged> judged;
+  for (TJudged& j : judged_)
+    if (std::none_of(judged.begin(), judged.end(),
+                     [&](const TJudged& x) { return x.Path == j.Path; }))
+      judged.push_back(std::move(j));
+  judged_.clear();
+  const char separator = context.DecimalSeparator();
+  // The latest time the view's files reach, and those that end earlier.
+  std::optional<double> reached;
+  for (const TJudged& j : judged)
+    if (j.End.Time && !j.Writer.Exposure && (!reached || *j.End.Time > *reached)) reached = j.End.Time;
+  std::vector<std::string> exposure, cut, earlier;
+  for (const TJudged& j : judged) {
+    if (!j.Short && j.EndFault.empty()) continue;
+    if (state == TState::Written) continue;
+    if (state == TState::Stopped || !j.Short) {
+      if (state == TState::Stopped && j.Short) {
+        if (j.Writer.Exposure)
+          exposure.push_back(j.Path);
+        else if (!j.EndFault.empty())
+          cut.push_back(j.Path);
+        else if (!j.End.Time || (reached && *j.End.Time < *reached))
+          earlier.push_back(j.Path);
+        continue;
+      }
+      // Reaches its end, yet something stands cut after it: damaged.
+      context.Report(j.Path, j.EndFault);
+      continue;
+    }
+    // Finished, and the file ends short: damaged.
+    if (!j.EndFault.empty()) {
+      context.Report(j.Path, j.EndFault);
+      continue;
+    }
+    std::string where;
+    if (echo_) {
+      const std::optional<int> last = LastStepOf(j.Writer);
+      where = j.Writer.Exposure
+                  ? std::string("without the table of maximal exposure concentrations")
+                  : (j.End.Time ? "at " + Days(*j.End.Time, separator) : std::string("before its first output time")) +
+                        ", before this run's last output time (" +
+                        Days(DaysOf(j.Writer, last.value_or(0)), separator) + ")";
+    } else {
+      where = (j.End.Time ? "at " + Days(*j.End.Time, separator) : std::string("before its first output time")) +
+              (folderTime_ ? ", before the run's other output files (" + Days(*folderTime_, separator) + ")"
+                           : std::string());
+    }
+    const std::string finished = status_ == 0 ? std::string("the run ended normally")
+                                              : std::string("the run's other output files reach its end");
+    context.Report(j.Path, ShownText(j.Path) + ", line " + std::to_string(std::max(1L, j.End.Lines)) +
+                               ": the file ends " + where + ", though " + finished +
+                               ": the file is damaged");
+  }
+  if (noticeGiven_) return {};
+  std::string notice;
+  if (state == TState::Written) {
+    notice = StillWritingNotice();
+  } else if (state == TState::Stopped && !judged.empty()) {
+    // Said over files of the run that a view shows.
+    std::string times = reached ? "end at " + Days(*reached, separator) : std::string("hold no output time");
+    if (!earlier.empty()) {
+      times += " (";
+      for (std::size_t k = 0; k < earlier.size() && k < kNamedFiles; ++k) {
+        const TJudged& j = *std::find_if(judged.begin(), judged.end(),
+                                         [&](const TJudged& x) { return x.Path == earlier[k]; });
+        if (k > 0) times += ", ";
+        times += ShownText(NameOf(j.Path)) + " " +
+                 (j.End.Time ? "at " + Days(*j.End.Time, separator) : std::string("before its first"));
+      }
+      if (earlier.size() > kNamedFiles) times += ", ...";
+      times += ")";
+    }
+    if (echo_) times += "; it was set to simulate " + Days(echo_->SimulationTime(), separator);
+    notice = Then("The output files of this run (\"" + ShownText(dir_) + "\") " + times + ".",
+                  WhyText()) +
+             kCR + "The graphs show the output times written.";
+    if (!exposure.empty())
+      notice += kCR + "The maximal exposure concentrations were not written (" + Names(exposure) +
+                "): KIRMEL writes them when a run ends.";
+    if (!cut.empty())
+      notice += kCR + "KIRMEL stopped while it wrote " + Names(cut) +
+                ": what stands before their cut ends is shown.";
+  }
+  noticeGiven_ = !notice.empty();
   return notice;
 }
 
-std::string TRunEnd::EndsShortText(const std::string& name, std::optional<double> last,
-                                   const TINPUT& echo, char decimalSeparator) const {
-  if (stillWritten_ || !Finished(echo, last)) return {};
-  const double set = echo.SimulationTime();
-  if (ReachesEnd(echo, last)) return {};
-  const std::optional<std::string> file = paths::resolveExisting(dir_ + "/" + name);
-  if (!file) return {};
-  // The file's last line: a rare case, worth reading the file once more.
-  long lines = 0;
-  bool open = false;  // the last line lacks its line end
-  files::TReadStamp stamp;
-  std::string reason;
-  if (const int fd = files::OpenToRead(*file, stamp, reason, false); fd >= 0) {
-    std::vector<char> buffer(64 * 1024);
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-      lines += std::count(buffer.data(), buffer.data() + n, '\n');
-      open = buffer[static_cast<std::size_t>(n) - 1] != '\n';
-    }
-    ::close(fd);
-  }
-  const std::optional<double> files = Reached();
-  const std::string finished =
-      status_ == 0 ? std::string("the run ended normally")
-                   : "the run's other output files reach " +
-                         Format("%.2f d", {files.value_or(set)}, decimalSeparator);
-  return ShownText(*file) + ", line " + std::to_string(lines + (open ? 1 : 0)) +
-         ": the file ends " +
-         (last ? "at " + Format("%.2f d", {*last}, decimalSeparator) : std::string("before its first output time")) +
-         ", short of the " + Format("%.2f d", {set}, decimalSeparator) +
-         " the run was set to simulate, though " + finished + ": the file is damaged";
-}
+// ---- the echo ----
 
-bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo) const {
+bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo) {
   // Named as the kernel writes it.
   const std::string file = dir_ + "/input.out";
   const std::optional<std::string> found = paths::resolveExisting(file);
+  const std::string advice =
+      "KIRMEL writes it only when \"Echo of input\" is on (the scenario's Output page; "
+      "op_input = 1 in OPOUT.INP).";
   if (!found) {
-    std::string text = "Cannot open file \"" + file + "\"";
-    if (stillWritten_) {
+    std::string text = "Cannot open file \"" + ShownText(file) + "\"";
+    if (StillWritten()) {
       // The notice of a run still being written says the rest.
+      text += kNotThere;
     } else if (!Holds("wlsoco.out")) {
       // No echo and no results: nothing the echo's advice would mend.
       text = Then(text + kNotThere, NoResultsText());
     } else {
-      text += ": the graphs need this echo of the input." + kCR +
-              "KIRMEL writes it only when \"Echo of input\" is on (the scenario's Output page; "
-              "op_input = 1 in OPOUT.INP).";
+      text += ": the graphs need this echo of the input." + kCR + advice;
       if (status_ && *status_ != 0) text = Then(text, WhyText());
     }
     context.Report(file, text);
@@ -285,30 +543,55 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
                       [&context](const std::string& name, std::uint64_t done, std::uint64_t size) {
                         return context.Progress(name, done, size);
                       });
-  if (cache.INPUT(file, reader, echo)) return true;
+  if (cache.INPUT(file, reader, echo)) {
+    if (!start_ || echo.Stamp() == stamp_) {
+      echo_ = echo;
+      struct stat st;
+      if (::stat(found->c_str(), &st) == 0) echoWritten_ = st.st_mtim;
+      return true;
+    }
+    std::string text = "\"" + ShownText(*found) +
+                       "\": this echo of the input is from an earlier run in this folder (it "
+                       "begins \"" + ShownText(echo.Stamp()) + "\", this run's message.out \"" +
+                       ShownText(stamp_) + "\"): the graphs need this run's echo." + kCR + advice;
+    if (status_ && *status_ != 0) text = Then(text, WhyText());
+    context.Report(*found, text);
+    return false;
+  }
   if (refused.empty()) return false;
   // A kernel that stops on its input leaves the echo where it stopped, and
   // writes no output file.
-  if (!stillWritten_ && status_ != 0 && !Holds("wlsoco.out"))
+  if (!StillWritten() && status_ != 0 && !Holds("wlsoco.out"))
     refused = StoppedInInputText() + kCR + refused;
   context.Report(*found, refused);
   return false;
 }
 
+void TRunEnd::TakeEcho(TOutputCache& cache, const TReadContext& context) {
+  TINPUT echo;
+  TReadContext quiet({}, context.DecimalSeparator(),
+                     [&context](const std::string& name, std::uint64_t done, std::uint64_t size) {
+                       return context.Progress(name, done, size);
+                     });
+  ReadEcho(cache, quiet, echo);
+}
+
 std::string TRunEnd::StoppedInInputText() const {
-  return Then("KIRMEL stopped while reading the input of this run (\"" + dir_ + "\").", WhyText());
+  return Then("KIRMEL stopped while reading the input of this run (\"" + ShownText(dir_) + "\").",
+              WhyText());
 }
 
 std::string TRunEnd::NoResultsText() const {
-  if (stillWritten_)
-    return "KIRMEL is still writing this run (\"" + dir_ + "\") and has written no results yet.";
+  if (StillWritten())
+    return "KIRMEL is still writing this run (\"" + ShownText(dir_) +
+           "\") and has written no results yet.";
   // A recorded failure with an echo: where the echo ends tells how far the
   // kernel got.  The loadings come last; after them the kernel makes its
   // initial calculations, which can stop it too, before any output.
   if (status_ && *status_ != 0) {
     if (const std::optional<std::string> echo = paths::resolveExisting(dir_ + "/input.out")) {
       if (!EchoReachesLoadings(*echo)) return StoppedInInputText();
-      return Then("KIRMEL stopped before it wrote any results of this run (\"" + dir_ +
+      return Then("KIRMEL stopped before it wrote any results of this run (\"" + ShownText(dir_) +
                       "\"): while reading the loadings of its input, or in the initial "
                       "calculations after it.",
                   WhyText());
@@ -317,15 +600,15 @@ std::string TRunEnd::NoResultsText() const {
   return Then("The run has no results.", WhyText());
 }
 
-void TRunEnd::ReportNoResults(TOutputCache&, TReadContext& context) const {
-  if (stillWritten_ || Holds("wlsoco.out")) return;
+void TRunEnd::ReportNoResults(TReadContext& context) const {
+  if (Holds("wlsoco.out")) return;
   context.Report(dir_, NoResultsText());
 }
 
 bool TRunEnd::HasResultFile(const std::string& name, TReadContext& context) const {
   if (Holds(name)) return true;
   const std::string file = dir_ + "/" + name;
-  context.Report(file, Then("Cannot open file \"" + file + "\"" + kNotThere, NoResultsText()));
+  context.Report(file, Then("Cannot open file \"" + ShownText(file) + "\"" + kNotThere, NoResultsText()));
   return false;
 }
 

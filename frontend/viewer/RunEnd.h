@@ -1,34 +1,45 @@
-// How a run ended, as far as its files and records tell, and what the
-// graph windows and the comparisons say about it.
+// How a run ended, as far as its files and records tell, and what the graph
+// windows and the comparisons say about it: one verdict for every file a
+// view reads.
 //
-// What is known of a run: whether KIRMEL is still writing it (the run
-// marker of the editor's root names it, RunStillWriting); the exit status
-// the run script recorded in the run directory (ReadLastRunStatus: a
-// status that a later run by hand made stale does not count); from the
-// input echo, the time the run was set to simulate and its output interval;
-// and the time the run reached: the latest that its time-series files
-// reach, by the last whole row at each file's end.  A run finished when its
-// status is 0 or one of its files reaches the time it was set to simulate:
-// a file of it that ends before is damaged, and named with its line by its
-// reader, never called a stop.  A run that is not still written and did not
-// finish stopped short: what the stop explains (a last line cut where the
-// kernel stopped, the table of maxima it writes at the end not written) is
-// part of the notice of the stop, not an error.  A run without a recorded
-// status (a run by hand, or one whose script was killed) has only its
-// message.out to point at; only a recorded status other than 0 brings the
-// run's own end message (RunFailureText), with the last lines of its
-// RUN.LOG.  A run without results (no wlsoco.out) is said to have none, or,
-// when KIRMEL wrote its input echo and did not end with status 0, to have
-// stopped while reading its input.
+// What is known of a run:
+//  - whether KIRMEL is still writing it: a script of the front end still
+//    runs for it (the run marker of the editor's root names it), a kernel
+//    still runs in its folder (also one started by hand), or a file grew
+//    while a view read it;
+//  - the exit status the run script recorded (ReadLastRunStatus: a status
+//    that a later run by hand made stale does not count);
+//  - its start: the first line of message.out, which every run writes anew
+//    from its start.  A file of the folder last written before that start
+//    (within the same second: before this run's echo was written), or an
+//    echo that does not begin with that line, is an earlier run's: it never
+//    speaks for this run, and a view that would read it says so, naming it.
+//    Without message.out every file counts as this run's;
+//  - from this run's echo, its times: the steps at which each of its files
+//    gets its output lines, worked out by the kernel's own schedule
+//    (schedule::LastWrittenStep), so the last output step each file must
+//    reach.
+// The run finished when its recorded status is 0, or, without a status,
+// when one of its files reaches its last output step or one of its exposure
+// files holds the table of maxima the kernel writes at the end; a recorded
+// status other than 0 means it stopped.  A file that ends short of its last
+// output step is then: in a run still written, where the kernel has got to
+// (the notice of a run still being written says so); in a stopped run, where
+// the kernel stopped (part of the notice of the stop); in a finished run,
+// damaged (named with its line).  Without the echo a file is judged against
+// the latest step the run's other files reach.
 //
 //   fe::TRunEnd end(dir, fe::MarkerPath(settings));
-//   if (!end.ReadEcho(cache, context, echo)) return false;  // said why
-//   context.SetRunStoppedShort(end.StoppedShort(echo));
-//   ... read the files ...
-//   notice = end.StoppedNotice(echo, fe::LastOutputTime(wlsoco), '.',
-//                              context.StoppedFiles());
+//   context.SetJudge(&end);            // every file read through the cache is judged
+//   end.TakeEcho(cache, context);      // the echo's times, when there is one of this run
+//   ... read the files through the cache ...
+//   notice = end.Verdict(context);     // damaged files reported; the notice returned
 #pragma once
 
+#include <sys/stat.h>
+
+#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +51,7 @@
 
 namespace kirmel::fe {
 
-class TRunEnd {
+class TRunEnd : public TFileJudge {
  public:
   TRunEnd() = default;
   // The run whose output files are in `dir`, where a run of the front end
@@ -48,84 +59,123 @@ class TRunEnd {
   // marker of the root the editor runs in.
   TRunEnd(std::string dir, const std::string& markerPath);
 
-  bool StillWritten() const { return stillWritten_; }
-  // The recorded exit status; nothing when none is known.
-  std::optional<int> Status() const { return status_; }
+  const std::string& Dir() const { return dir_; }
+  // KIRMEL is still writing the run: a script or kernel still runs for it,
+  // or a file of it grew while it was read.
+  bool StillWritten() const { return stillWritten_ || grew_; }
+  // The run stopped before the end it was set to: not still written, and
+  // not finished.
+  bool Stopped() const;
 
   // "KIRMEL is still writing this run" and that the graphs show the output
   // times written so far.
   std::string StillWritingNotice() const;
 
-  // The latest time (d) that the run's time-series files reach, each by the
-  // last whole row at its end; nothing when none holds one.  Found once.
-  std::optional<double> Reached() const;
-  // Whether the run finished: its recorded status is 0; without a recorded
-  // status, the latest of `reached` (what a caller read) and Reached() is
-  // the last output time the kernel writes for the times `echo` gives (the
-  // last whole output interval within the simulated time and one step).
-  bool Finished(const TINPUT& echo, std::optional<double> reached = std::nullopt) const;
-  // Not still written, and not finished by what its files reach: what a
-  // read finds at a file's end is where the kernel stopped
-  // (TReadContext::SetRunStoppedShort).
-  bool StoppedShort(const TINPUT& echo) const;
-  // For a run that stopped short: the time reached (the latest of
-  // `reached`, the last output time the caller's files hold whole, and
-  // Reached(); "hold no output time" when there is none) and the time set,
-  // where KIRMEL said why, and that the graphs show what was written; then
-  // what the stop explains of `stoppedFiles` (TReadContext::StoppedFiles):
-  // the maxima of the exposure files not written, the other files cut where
-  // KIRMEL stopped.  "" otherwise.
-  std::string StoppedNotice(const TINPUT& echo, std::optional<double> reached,
-                            char decimalSeparator,
-                            const std::vector<std::string>& stoppedFiles = {}) const;
-
-  // For a run that finished (Finished): when `name`, a time-series file of
-  // it whose last output time read whole is `last`, ends before the run's
-  // last output time, the file is damaged: its name and last line, where
-  // it ends, and that the run finished.  "" otherwise, and for a run that did not finish.
-  std::string EndsShortText(const std::string& name, std::optional<double> last,
-                            const TINPUT& echo, char decimalSeparator) const;
-
   // Reads the run's input echo input.out through the cache into `echo`, as
-  // TOutputCache::INPUT does.  A missing echo is reported under the name
-  // the kernel gives it, with what is known: that KIRMEL writes it only
-  // with "Echo of input" on, or the run's failure.  An echo the reader
-  // refuses in a run whose kernel stopped before it wrote its first output
+  // TOutputCache::INPUT does, and judges by its times from then on.  A
+  // missing echo, or one of an earlier run, is reported under the name the
+  // kernel gives it, with what is known: that KIRMEL writes it only with
+  // "Echo of input" on, or the run's failure.  An echo the reader refuses
+  // in a run whose kernel stopped before it wrote its first output
   // (recorded status not 0, no wlsoco.out) is reported as the kernel
   // stopping while it read the input, with where it said why, before the
-  // reader's own line.  False in both cases.
-  bool ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo) const;
+  // reader's own line.  False in all these cases.
+  bool ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo);
+  // The same without a word, for a view that draws nothing of the echo: its
+  // times only, when it is this run's.
+  void TakeEcho(TOutputCache& cache, const TReadContext& context);
   // Whether the run holds the kernel output file `name`; when it does not,
   // that is reported ("the run has no results", and where KIRMEL said why).
   bool HasResultFile(const std::string& name, TReadContext& context) const;
-  // After a window could not read a file it needs: for a run that wrote no
-  // results (no wlsoco.out) and is not still being written, reports on a
-  // line of its own NoResultsText.  Nothing for a run with results, whose
-  // missing file may be one that its output switches left out.
-  void ReportNoResults(TOutputCache& cache, TReadContext& context) const;
+  // After a view could not read a file it needs: for a run that wrote no
+  // results (no wlsoco.out), reports on a line of its own NoResultsText.
+  // Nothing for a run with results, whose missing file may be one that its
+  // output switches left out.
+  void ReportNoResults(TReadContext& context) const;
   // What is known of a run without results: that KIRMEL is still writing it
-  // and has written none yet; with a recorded status other
-  // than 0 and an input echo, that KIRMEL stopped while reading its input
-  // (an echo that ends before the loadings' part), or before any results,
-  // while reading the loadings or in its initial calculations; else "The
-  // run has no results."; then where KIRMEL said why, where that is known.
+  // and has written none yet; with a recorded status other than 0 and an
+  // input echo, that KIRMEL stopped while reading its input (an echo that
+  // ends before the loadings' part), or before any results, while reading
+  // the loadings or in its initial calculations; else "The run has no
+  // results."; then where KIRMEL said why, where that is known.
   std::string NoResultsText() const;
 
+  // TFileJudge: a file last written before the run started is refused as
+  // an earlier run's; so is one whose rows go past the run's last output
+  // step or hold another layout.
+  bool Admit(const std::string& path, const struct stat& st, TReadContext& context) override;
+  bool Judge(const std::string& path, const TFileEnd& end, bool grew,
+             TReadContext& context) override;
+
+  // After the reads of one view (or of one later choice in it): reports
+  // through `context` each file judged since the last call that is damaged
+  // (it ends short in a finished run; with the reader's own message when
+  // the reader found the cut), and returns the notice of the run, once:
+  // that KIRMEL is still writing it, or for a run that stopped, the time
+  // the view's files reach (the latest; the files that end earlier with
+  // theirs) and the time it was set to simulate, where KIRMEL said why, that
+  // the graphs show what was written, and what the stop explains of the
+  // files (the maxima of the exposure files not written, files cut where
+  // KIRMEL stopped).  "" when there is nothing to say.
+  std::string Verdict(TReadContext& context);
+
  private:
-  // Where KIRMEL said why the run ended as it did: the run's end message
-  // for a recorded status other than 0, message.out for an unknown status,
-  // nothing for 0.  Lines joined with CR.
+  // How a file of the run is written (from its name): by the water layer's
+  // step or the sediment's, and ended at the last step or at its last
+  // output time.
+  struct TWriter {
+    bool Known = false;
+    bool Sediment = false;      // the sediment's step decides its output times
+    bool PrintsSediment = false;  // and prints them
+    bool EndsEarly = false;     // ended at its last output time
+    bool Exposure = false;      // an exposure file: judged by its table
+  };
+  static TWriter WriterOf(const std::string& path);
+  // The step of the last output line the kernel writes in a file of this
+  // writer, from this run's echo; nothing without it.
+  std::optional<int> LastStepOf(const TWriter& writer) const;
+  // The time (d) the files print for step j of that writer.
+  double DaysOf(const TWriter& writer, int step) const;
+
+  // Whether a file last written at `modified` belongs to an earlier run.
+  bool BeforeStart(const timespec& modified) const;
+  // The latest step this run's time-series files in the folder reach (the
+  // rows at their ends), and whether one reaches its last output step or
+  // an exposure file holds its table.  Found once.
+  void LookAtFolder() const;
+  enum class TState { Written, Finished, Stopped };
+  TState State() const;
+
   std::string WhyText() const;
-  // "KIRMEL stopped while reading the input of this run", then WhyText.
   std::string StoppedInInputText() const;
   bool Holds(const std::string& name) const;
 
+  struct TJudged {
+    std::string Path;
+    TWriter Writer;
+    TFileEnd End;
+    std::string EndFault;  // the reader's message of a cut at the end
+    bool Short = false;
+  };
+
   std::string dir_;
   bool stillWritten_ = false;
+  bool grew_ = false;
   std::optional<int> status_;
-  // Reached(), once found.
-  mutable bool reachedFound_ = false;
-  mutable std::optional<double> reached_;
+  // The run's start, from message.out's first line: its text and day and
+  // time (year, month, day, hour, minute, second); nothing without it.
+  std::string stamp_;
+  std::optional<std::array<int, 6>> start_;
+  // This run's echo, once taken, and when it was last written.
+  std::optional<TINPUT> echo_;
+  std::optional<timespec> echoWritten_;
+  std::vector<TJudged> judged_;  // since the last Verdict
+  bool noticeGiven_ = false;
+  // LookAtFolder's findings.
+  mutable bool looked_ = false;
+  mutable std::optional<int> folderStep_;
+  mutable std::optional<double> folderTime_;
+  mutable bool folderReachesEnd_ = false;
 };
 
 // Says what the reads of one action reported (`text`) with a notice about

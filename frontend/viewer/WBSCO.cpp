@@ -12,6 +12,7 @@ struct TWBSCOList::TData {
   int timesteps = 0;  // complete blocks
   std::string readError;
   bool readErrorAtEnd = false;
+  TFileEnd end;
 };
 
 namespace {
@@ -96,11 +97,20 @@ bool TWBSCOList::ReadFile(const std::string& fileName, TReadContext& context) {
     }
     if (d.blockTime.empty()) scan.FailAtEnd("the file ends before its first output time");
     if (inBlock) scan.FailAtEnd("the file ends inside a time block (no \"top\" row)");
+    d.end.Lines = scan.Line();
   } catch (const detail::TReadFault& fault) {
+    d.end.Lines = scan.Line();
     d.readError = scan.Report(fault);
     d.readErrorAtEnd = fault.AtEnd;
   }
   d.layers = d.timesteps > 0 ? layersPerBlock : 0;
+  if (d.timesteps > 0) {
+    const auto last = static_cast<std::size_t>(d.timesteps - 1);
+    d.end.Time = d.blockTime[last];
+    d.end.Step = d.blockTimestep[last] < 0 ? kStepDidNotFit : d.blockTimestep[last];
+    d.end.Blocks = d.timesteps;
+    d.end.Rows = d.layers > 0 ? d.layers + 1 : 0;
+  }
   d.concentration.shrink_to_fit();
   d.blockTime.shrink_to_fit();
   d.blockTimestep.shrink_to_fit();
@@ -139,6 +149,8 @@ double TWBSCOList::Concentration(int index) const {
 }
 
 void TWBSCOList::ClearItems() { data_.reset(); }
+
+const TFileEnd& TWBSCOList::End() const { return data_ ? data_->end : Empty().end; }
 
 const std::string& TWBSCOList::ReadError() const {
   return data_ ? data_->readError : Empty().readError;

@@ -10,6 +10,7 @@ struct TWLSOCOList::TData {
   int timesteps = 0;  // complete blocks
   std::string readError;
   bool readErrorAtEnd = false;
+  TFileEnd end;
 };
 
 namespace {
@@ -94,11 +95,20 @@ bool TWLSOCOList::ReadFile(const std::string& fileName, TReadContext& context) {
     if (rows != d.blockSize)
       scan.FailAtEnd("the file ends inside a time block (" + std::to_string(rows) + " of " +
                 std::to_string(d.blockSize) + " rows)");
+    d.end.Lines = scan.Line();
   } catch (const detail::TReadFault& fault) {
+    d.end.Lines = scan.Line();
     d.readError = scan.Report(fault);
     d.readErrorAtEnd = fault.AtEnd;
   }
   if (d.timesteps == 0) d.blockSize = 0;
+  if (d.timesteps > 0) {
+    const auto last = static_cast<std::size_t>(d.timesteps - 1);
+    d.end.Time = d.blockTime[last];
+    d.end.Step = d.blockTimestep[last] < 0 ? kStepDidNotFit : d.blockTimestep[last];
+    d.end.Blocks = d.timesteps;
+    d.end.Rows = d.blockSize;
+  }
   d.concentration.shrink_to_fit();
   d.blockTime.shrink_to_fit();
   d.blockTimestep.shrink_to_fit();
@@ -130,6 +140,8 @@ TWLSOCORecord TWLSOCOList::GetItem(int index) const {
 }
 
 void TWLSOCOList::ClearItems() { data_.reset(); }
+
+const TFileEnd& TWLSOCOList::End() const { return data_ ? data_->end : Empty().end; }
 
 const std::string& TWLSOCOList::ReadError() const {
   return data_ ? data_->readError : Empty().readError;

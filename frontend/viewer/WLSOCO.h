@@ -53,6 +53,8 @@ class TWLSOCOList {
   const std::string& ReadError() const;
   // Whether that fault is that the file ends early (see TRecordList).
   bool ReadErrorAtEnd() const;
+  // Where the reading ended (TFileEnd::Rows: the rows of a complete block).
+  const TFileEnd& End() const;
 
   // Complete output times read.
   int NumberOfTimesteps() const;

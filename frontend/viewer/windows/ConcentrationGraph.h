@@ -61,10 +61,6 @@ class TConcentrationGraphForm : public TGraphWindow {
 
  protected:
   bool ReadFiles(fe::TReadContext& context) override;
-  std::optional<double> LastOutputTime() const override {
-    return fe::LastOutputTime(WaterLayerConc);
-  }
-  std::string LastOutputFile() const override { return "wlsoco.out"; }
   void FormShow() override;
 
  private:

@@ -262,7 +262,7 @@ void TConcentrationTimeGraphForm::FillExposureTable() {
     rows = fe::ExposureRows(list, qt::DecimalSeparator());
     // A run that stopped short wrote no maxima, or not all: the rows it did
     // not write say so.
-    if (list.ReadErrorAtEnd() && ReadContext().RunStoppedShort())
+    if (list.ReadErrorAtEnd() && RunEnd().Stopped())
       for (int r = list.Count(); r < 4; ++r) rows[static_cast<std::size_t>(r)][1] = kNotWritten;
   }
   for (int r = 1; r <= 4; ++r) {

@@ -71,10 +71,6 @@ class TConcentrationTimeGraphForm : public TGraphWindow {
 
  protected:
   bool ReadFiles(fe::TReadContext& context) override;
-  std::optional<double> LastOutputTime() const override {
-    return fe::LastOutputTime(WLSOCOList);
-  }
-  std::string LastOutputFile() const override { return "wlsoco.out"; }
   void FormShow() override;
 
  private:

@@ -49,10 +49,6 @@ class TDistributionGraphForm : public TGraphWindow {
 
  protected:
   bool ReadFiles(fe::TReadContext& context) override;
-  std::optional<double> LastOutputTime() const override {
-    return fe::LastOutputTime(WaterBody);
-  }
-  std::string LastOutputFile() const override { return "dbdit.out"; }
   void FormShow() override;
 
  private:

@@ -41,69 +41,37 @@ bool TGraphWindow::Load() {
   context_ = fe::TReadContext(reports_.Sink(), fe::ProgramParser().DecimalSeparator());
   const fe::TSettings settings = root_.empty() ? fe::TSettings() : fe::TSettings(root_);
   runEnd_ = fe::TRunEnd(outputDir_, fe::MarkerPath(settings));
-  context_.SetRunStillWritten(runEnd_.StillWritten());
+  // Every file read is judged: whether it is this run's, and where it ends.
+  context_.SetJudge(&runEnd_);
   bool read = false;
   bool cancelled = false;
-  std::string stopped;
   {
     TWaitCursor wait;
     QWidget* over = isVisible() || !parentWidget() ? this : parentWidget();
     qt::Guarded([&] {
       read = ReadWithProgress(over, context_, [this] {
-        // Whether the run stopped short, judged before the files are read:
-        // what a read then finds at a file's end is where the kernel
-        // stopped, said by the notice.
-        fe::TINPUT echo;
-        fe::TReadContext quiet({}, context_.DecimalSeparator(),
-                               [this](const std::string& name, std::uint64_t done,
-                                      std::uint64_t size) {
-                                 return context_.Progress(name, done, size);
-                               });
-        const bool judged = Cache().INPUT(OutputFile("input.out"), quiet, echo);
-        context_.SetRunStoppedShort(judged && runEnd_.StoppedShort(echo));
-        if (!ReadFiles(context_)) return false;
-        // A run that finished whose file ends short, cleanly at a line's
-        // end: damaged, and named as a reader names a file.
-        if (const std::string file = LastOutputFile(); judged && !file.empty())
-          if (const std::string shortText = runEnd_.EndsShortText(file, LastOutputTime(), echo,
-                                                                  context_.DecimalSeparator());
-              !shortText.empty()) {
-            const std::string path =
-                paths::resolveExisting(OutputFile(file)).value_or(OutputFile(file));
-            if (!context_.Named(path)) context_.Report(path, shortText);
-          }
-        return true;
+        // The echo's times first, for the files to be judged by.
+        runEnd_.TakeEcho(Cache(), context_);
+        return ReadFiles(context_);
       }, &cancelled);
-      if (read && !noticeShown_) stopped = StoppedNotice();
     });
   }
   // A cancelled read changes nothing and says nothing.
   if (cancelled)
     reports_.Take();
   else
-    ShowReports(stopped);
+    ShowReports();
   readCancelled_ = cancelled;
   readFailed_ = !read;
   return read;
 }
 
-std::string TGraphWindow::StoppedNotice() const {
-  // The echo tells the time the run was set to simulate; a window that does
-  // not draw from it reads it here without a word (it has no other use).
-  fe::TINPUT echo;
-  fe::TReadContext quiet;
-  if (!Cache().INPUT(OutputFile("input.out"), quiet, echo)) return {};
-  return runEnd_.StoppedNotice(echo, LastOutputTime(), context_.DecimalSeparator(),
-                               context_.StoppedFiles());
-}
-
-void TGraphWindow::ShowReports(const std::string& stopped) {
-  const std::string text = reports_.Take();
+void TGraphWindow::ShowReports() {
   std::string notice;
-  if (!noticeShown_) {
-    notice = runEnd_.StillWritten() ? runEnd_.StillWritingNotice() : stopped;
-    noticeShown_ = !notice.empty();
-  }
+  qt::Guarded([&] { notice = runEnd_.Verdict(context_); });
+  const std::string text = reports_.Take();
+  if (noticeShown_) notice.clear();
+  noticeShown_ = noticeShown_ || !notice.empty();
   // The readers' messages go where the token reader's go (the error
   // dialog); the notice alone is information.
   fe::SayWithNotice(

@@ -17,12 +17,13 @@
 // simulate gets one notice a window too, saying where KIRMEL said why and
 // what the stop explains of the files read (a last line cut, the maxima not
 // written), as information, or before any message about damage the stop
-// does not explain (fe::TRunEnd judges both).  A fault that escapes the
+// does not explain.  Every file the window reads is judged so
+// (fe::TRunEnd): a file of an earlier run in the folder is not drawn, and
+// named.  A fault that escapes the
 // drawing is shown, and the window keeps what it drew.
 //
 //   class TMyGraphForm : public TGraphWindow {
 //     bool ReadFiles(fe::TReadContext& context) override;  // false: do not open
-//     std::optional<double> LastOutputTime() const override;  // of what was read
 //     void FormShow() override;                             // draw what was read
 //   };
 //   TMyGraphForm form(menu, outputDir);
@@ -70,13 +71,6 @@ class TGraphWindow : public QDialog {
   // Reads the files the window draws into its fields; false when a needed
   // file could not be read.
   virtual bool ReadFiles(fe::TReadContext& context) = 0;
-  // The last output time that the files ReadFiles read hold whole; nothing
-  // when they hold none.
-  virtual std::optional<double> LastOutputTime() const = 0;
-  // The time-series file (its name, as the kernel writes it) whose last
-  // output time LastOutputTime gives: in a run that finished, one that ends
-  // short is named as damaged.  "" for none.
-  virtual std::string LastOutputFile() const { return {}; }
   // Fills the charts from what ReadFiles read.
   virtual void FormShow() = 0;
   void showEvent(QShowEvent* event) override;
@@ -87,13 +81,15 @@ class TGraphWindow : public QDialog {
   fe::TReadContext& ReadContext() { return context_; }
   // Reads the run's input echo through the cache, saying what is known of
   // the run's end when it cannot (fe::TRunEnd::ReadEcho).
-  bool ReadEcho(fe::TReadContext& context, fe::TINPUT& echo) const {
+  bool ReadEcho(fe::TReadContext& context, fe::TINPUT& echo) {
     return runEnd_.ReadEcho(Cache(), context, echo);
   }
+  // How the run ended, as the files of this show tell it.
+  const fe::TRunEnd& RunEnd() const { return runEnd_; }
   // `read`, after saying what is known of a run without results when it is
   // false (fe::TRunEnd::ReportNoResults).
   bool ReadOrSayWhy(bool read, fe::TReadContext& context) const {
-    if (!read) runEnd_.ReportNoResults(Cache(), context);
+    if (!read) runEnd_.ReportNoResults(context);
     return read;
   }
   // A read after the window opened (another subsystem chosen), with the
@@ -104,12 +100,10 @@ class TGraphWindow : public QDialog {
  private:
   // Reads the files with a fresh context; false when the window cannot open.
   bool Load();
-  // Shows what the reads reported since the last call, in one message,
-  // after the notice of a run still being written or of one whose files
-  // end short (`stopped`), once a window.
-  void ShowReports(const std::string& stopped = {});
-  // The notice of a run whose files end short, judged by its echo.
-  std::string StoppedNotice() const;
+  // Judges the files read since the last call (fe::TRunEnd::Verdict) and
+  // shows what the reads reported, in one message, after the notice of the
+  // run (still being written, or stopped short), once a window.
+  void ShowReports();
 
   std::string outputDir_;
   std::string root_;

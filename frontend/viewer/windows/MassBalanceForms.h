@@ -51,10 +51,6 @@ class TMassBalanceWLGraphForm : public TMassBalanceGraphForm {
 
  protected:
   bool ReadFiles(fe::TReadContext& context) override;
-  std::optional<double> LastOutputTime() const override {
-    return fe::LastOutputTime(MassBalanceList);
-  }
-  std::string LastOutputFile() const override { return "wlmb.out"; }
   void FormShow() override;
 };
 
@@ -67,10 +63,6 @@ class TMassBalanceSedGraphForm : public TMassBalanceGraphForm {
 
  protected:
   bool ReadFiles(fe::TReadContext& context) override;
-  std::optional<double> LastOutputTime() const override {
-    return fe::LastOutputTime(MassBalanceList);
-  }
-  std::string LastOutputFile() const override { return "wbmball.out"; }
   void FormShow() override;
 };
 

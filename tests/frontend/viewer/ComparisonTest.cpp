@@ -539,7 +539,23 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_EQ(chart.Series[0].Points.size(), 3u);
   EXPECT_EQ(chart.Series[1].Points.size(), 61u);
-  EXPECT_TRUE(messages.empty());
+  // The run finished (its other files reach its end): both files are named
+  // as damaged by every choice that reads them, the sediment file at the
+  // line where it ends.
+  ASSERT_FALSE(messages.empty());
+  const std::string sedimentLine =
+      shortRun + "/wbsco080.out, line " +
+      std::to_string(std::count(sediment.begin(), sediment.begin() + static_cast<long>(
+                                    sediment.find("   1.500    1")), '\n')) +
+      ": the file ends at 1.00 d, before this run's last output time (30.00 d)";
+  bool sedimentNamed = false;
+  for (const std::string& m : messages) {
+    EXPECT_NE(m.find("the file is damaged"), std::string::npos) << m;
+    EXPECT_TRUE(m.rfind(shortRun + "/wlsoco.out: its time blocks have 79 rows where this run "
+                        "writes 80", 0) == 0 || m.rfind(sedimentLine, 0) == 0) << m;
+    sedimentNamed = sedimentNamed || m.rfind(sedimentLine, 0) == 0;
+  }
+  EXPECT_TRUE(sedimentNamed);
 }
 
 // A run that KIRMEL stopped short is compared on its complete time blocks.
@@ -700,12 +716,20 @@ TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsE
   for (const auto& [last, stoppedShort] : {std::pair{9.0, false}, {6.0, true}}) {
     SCOPED_TRACE(last);
     StopRunAfter(ten, last);
-    const TRunEnd end(ten, marker);
-    EXPECT_EQ(end.Reached(), last);
-    EXPECT_EQ(end.StoppedShort(input), stoppedShort);
-    EXPECT_EQ(end.Finished(input), !stoppedShort);
-    const std::string notice = end.StoppedNotice(input, last, '.');
+    // The run's end, judged on what its echo and concentration file hold.
+    TRunEnd end(ten, marker);
+    TOutputCache cache;
+    TReadContext context(parser);
+    context.SetJudge(&end);
+    TINPUT echo;
+    ASSERT_TRUE(end.ReadEcho(cache, context, echo));
+    TWLSOCOList wl;
+    ASSERT_TRUE(cache.WLSOCO(ten + "/wlsoco.out", context, wl));
+    EXPECT_EQ(LastOutputTime(wl), last);
+    EXPECT_EQ(end.Stopped(), stoppedShort);
+    const std::string notice = end.Verdict(context);
     EXPECT_EQ(notice.empty(), !stoppedShort) << notice;
+    EXPECT_TRUE(messages.empty());
     // A comparison says the same.
     TCompareConc c(kWaterLayerComparison, root.str(), parser);
     std::vector<std::string> infos;
@@ -802,8 +826,9 @@ TEST_F(Comparisons, RefusedAndCancelledChoicesChangeNothing) {
   t.Information = [&infos](const std::string& n) { infos.push_back(n); };
   t.Show(example);
   t.SetKind(TComparisonKind::TwoRuns);
+  // The notice names the last output time the file read holds whole.
   const std::string stoppedNotice =
-      "The output files of this run (\"" + stopped + "\") end at 15.00 d; it was set to "
+      "The output files of this run (\"" + stopped + "\") end at 14.50 d; it was set to "
       "simulate 30.00 d." + CR + "See the messages in \"" + stopped + "/message.out\"." + CR +
       "The graphs show the output times written." + CR +
       "KIRMEL stopped while it wrote wlsoco.out: what stands before their cut ends is shown.";
@@ -860,7 +885,9 @@ TEST_F(Comparisons, SedimentBlocksShorterThanTheRunGiveNoProfile) {
     EXPECT_TRUE(chart.Series[0].Points.empty()) << t;
     EXPECT_EQ(chart.Series[1].Points.size(), 14u);
   }
-  EXPECT_TRUE(messages.empty());
+  // Said once, by the choice that read it.
+  EXPECT_EQ(messages, std::vector<std::string>{thin + "/wbsco080.out: its time blocks have 14 rows "
+                                               "where this run writes 15: the file is damaged"});
 }
 
 // A run compared with itself, or with the run its dialog was opened on, is

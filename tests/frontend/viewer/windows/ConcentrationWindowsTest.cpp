@@ -490,8 +490,9 @@ TEST_F(ConcentrationWindows, DistributionOfTheExample) {
 }
 
 // A segment file one row short: the lineic charts end one output time
-// earlier, the water body's chart keeps every row.  A missing one closes
-// the window.
+// earlier, the water body's chart keeps every row, and the file is named as
+// damaged (the run's other files reach its end).  A missing one closes the
+// window.
 TEST_F(ConcentrationWindows, DistributionWithAShortAndAMissingFile) {
   TempDir run;
   CopyExample(run, {"db080.out"});
@@ -501,7 +502,13 @@ TEST_F(ConcentrationWindows, DistributionWithAShortAndAMissingFile) {
   TDistributionGraphForm form(nullptr, run.str());
   form.show();
   Settle();
-  EXPECT_TRUE(dialogs->Errors().empty());
+  EXPECT_EQ(dialogs->Errors(),
+            std::vector<std::string>{run.file("db080.out") + ", line " +
+                                     std::to_string(std::count(text.begin(), text.end(), '\n')) +
+                                     ": the file ends at 29.50 d, before this run's last output "
+                                     "time (30.00 d), though the run's other output files reach "
+                                     "its end: the file is damaged"});
+  dialogs->Clear();
   EXPECT_EQ(form.NumberOfTimes, 60);
   ASSERT_FALSE(form.MassGraph().Chart.Series.empty());
   EXPECT_EQ(form.MassGraph().Chart.Series[0].Points.size(), 61u);
@@ -578,6 +585,7 @@ void WriteLongRun(const TempDir& run) {
     input.replace(at, from.size(), to);
   };
   replace("\n 1 80\n", "\n 1 5\n");
+  replace("\n 600.0 30.0\n", "\n 600.0 365.0\n");
   replace("\n 80 0 0\n", "\n 5 0 0\n");
   const std::size_t lengths = input.find(" 4.0 4.0");
   replace(input.substr(lengths, input.find('\n', lengths) - lengths), " 64.0 64.0 64.0 64.0 64.0");

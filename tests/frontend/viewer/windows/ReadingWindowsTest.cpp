@@ -2,7 +2,9 @@
 // files in the cache, a damaged file is named once a window with where it
 // stopped and no wrong number is shown, and a long read shows a progress
 // dialog whose Cancel keeps the window from opening and changes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -227,9 +229,10 @@ TEST_F(ReadingWindows, AWindowOpenedAgainReadsFromTheCache) {
   // damaged, and each opening names it.
   ASSERT_EQ(dialogs->Errors().size(), 2u);
   for (const std::string& e : dialogs->Errors())
-    EXPECT_EQ(e.rfind(run.file("wlmb.out") + ", line 68: the file ends at 28.50 d, short of the "
-                                             "30.00 d the run was set to simulate, though the "
-                                             "run's other output files reach 30.00 d",
+    EXPECT_EQ(e.rfind(run.file("wlmb.out") + ", line 68: the file ends at 28.50 d, before this "
+                                             "run's last output time (30.00 d), though the run's "
+                                             "other output files reach its end: the file is "
+                                             "damaged",
                       0),
               0u)
         << e;
@@ -417,7 +420,8 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
 
   // The run has ended, with no status recorded (as by hand): its
   // message.out is pointed at, and the files the stop cut are part of the
-  // notice, given as information; no error.
+  // notice, given as information, which names the last output time they
+  // hold whole; no error.
   fs::remove(marker);
   dialogs->Clear();
   OnModal<TConcentrationGraphForm>([](TConcentrationGraphForm* w) { w->reject(); });
@@ -425,7 +429,7 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
   EXPECT_TRUE(dialogs->Errors().empty()) << dialogs->Errors()[0];
   EXPECT_EQ(dialogs->Infos(),
             std::vector<std::string>{
-                StoppedNotice(run, fe::Format("%.2f d", {cut.CutTime()}, '.'), SeeMessages(run)) +
+                StoppedNotice(run, cut.LastTime(), SeeMessages(run)) +
                 "\rKIRMEL stopped while it wrote wlsoco.out, wbsco001.out, wbsco080.out: what "
                 "stands before their cut ends is shown."});
 
@@ -441,14 +445,24 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
   const std::string failed = "KIRMEL stopped with exit status 1.\r" + SeeMessages(run) +
                              "\rThe last messages of KIRMEL on its console (\"" + run +
                              "/RUN.LOG\"):\r  Positivity conditions wl not fulfilled;\r  Program stops";
+  // A run by hand within the same second as the script's status makes it
+  // stale too.
   for (const auto& [status, why] : {std::pair<std::string, std::string>{"1", failed},
                                     {"0", ""},
-                                    {"stale", SeeMessages(run)}}) {
+                                    {"stale", SeeMessages(run)},
+                                    {"stale within its second", SeeMessages(run)}}) {
     SCOPED_TRACE(status);
-    root.write("RUNS/Long+Cpf/kirmel.status", (status == "stale" ? "1" : status) + "\nrun-7\n");
+    const bool stale = status != "0" && status != "1";
+    root.write("RUNS/Long+Cpf/kirmel.status", (stale ? "1" : status) + "\nrun-7\n");
     if (status == "stale")
       fs::last_write_time(run + "/message.out",
                           fs::last_write_time(run + "/kirmel.status") + std::chrono::seconds(1));
+    if (status == "stale within its second") {
+      const timespec recorded[2] = {{1800000000, 100000000}, {1800000000, 100000000}};
+      const timespec ran[2] = {{1800000000, 400000000}, {1800000000, 400000000}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (run + "/kirmel.status").c_str(), recorded, 0), 0);
+      ASSERT_EQ(::utimensat(AT_FDCWD, (run + "/message.out").c_str(), ran, 0), 0);
+    }
     dialogs->Clear();
     OnModal<TMassBalanceWLGraphForm>([](TMassBalanceWLGraphForm* w) { w->reject(); });
     Click(&menu, "ViewButton");
@@ -459,8 +473,8 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
                 std::vector<std::string>{
                     run + "/wlmb.out, line " +
                     std::to_string(std::count(cutMb.begin(), cutMb.end(), '\n')) +
-                    ": the file ends at 28.50 d, short of the 30.00 d the run was set to "
-                    "simulate, though the run ended normally: the file is damaged"});
+                    ": the file ends at 28.50 d, before this run's last output time (30.00 d), "
+                    "though the run ended normally: the file is damaged"});
     } else {
       EXPECT_EQ(dialogs->Infos(), std::vector<std::string>{StoppedNotice(run, "28.50 d", why)});
       EXPECT_TRUE(dialogs->Errors().empty());
