@@ -16,6 +16,7 @@
 #include "common/TempDir.h"
 #include "platform/Env.h"
 #include "platform/LineReader.h"
+#include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
 #include "platform/Stop.h"
 #include "platform/Units.h"
@@ -55,6 +56,40 @@ TEST(Paths, ForCreateKeepsTheGivenLastComponent) {
   dir.write("Runs/Message.out", "");
   EXPECT_EQ(kirmel::paths::forCreate(base + "/runs/MESSAGE.OUT"), base + "/Runs/Message.out");
   EXPECT_EQ(kirmel::paths::forCreate("plain.out"), "plain.out");
+}
+
+// The kernel's output steps in single precision: where exact arithmetic
+// has the last output at 388.984 d (step 24895), the kernel's remainder test
+// skips the last steps that would be output times and ends at 388.906 d; a
+// step of a seventh of a day (12342.857 s) ends a 2.7 d run at 2.00 d.  The
+// distribution and exposure files end at the first output step after which
+// the run ends within an interval.
+TEST(OutputSchedule, TheLastOutputStepsOfSinglePrecision) {
+  using namespace kirmel::schedule;
+  const auto last = [](float dt, float days, float interval, TClose close) {
+    const float deltout = CutInterval(interval * 86400.0f, dt).Seconds;
+    return LastWrittenStep(LastStep(days * 86400.0f, dt), dt, deltout, close);
+  };
+  EXPECT_EQ(LastStep(389.0f * 86400.0f, 1350.0f), 24897);
+  EXPECT_EQ(CutInterval(0.08f * 86400.0f, 1350.0f).Seconds, 6750.0f);
+  EXPECT_TRUE(CutInterval(0.08f * 86400.0f, 1350.0f).Cut);
+  EXPECT_EQ(last(1350.0f, 389.0f, 0.08f, TClose::AtLastStep), 24890);
+  EXPECT_NEAR(StepDays(24890, 1350.0f), 388.906, 0.0005);
+  EXPECT_EQ(last(86400.0f / 7, 2.7f, 1.0f, TClose::AtLastStep), 14);
+  EXPECT_EQ(StepDays(14, 86400.0f / 7), 2.0f);
+  // The example: 30 d in steps of 600 s, output every half day, one step
+  // past the end; no interval cut.
+  EXPECT_FALSE(CutInterval(0.5f * 86400.0f, 600.0f).Cut);
+  EXPECT_EQ(last(600.0f, 30.0f, 0.5f, TClose::AtLastStep), 4320);
+  EXPECT_EQ(last(600.0f, 30.0f, 0.5f, TClose::AtLastOutputTime), 4320);
+  // Output every step: the last step; a run shorter than its interval: step 0.
+  EXPECT_EQ(last(3600.0f, 2.0f, 1.0f / 24, TClose::AtLastStep), 49);
+  EXPECT_EQ(last(3600.0f, 2.0f, 1.0f / 24, TClose::AtLastOutputTime), 49);
+  EXPECT_EQ(last(3600.0f, 0.5f, 1.0f, TClose::AtLastOutputTime), 0);
+  // An interval shorter than a step is one step.
+  EXPECT_EQ(CutInterval(60.0f, 600.0f).Seconds, 600.0f);
+  // An interval longer than the run: step 0 is the only output time.
+  EXPECT_EQ(last(900.0f, 10.0f, 25.0f, TClose::AtLastStep), 0);
 }
 
 TEST(LineReader, AllLineEndsAndUnterminatedLastLine) {
