@@ -209,6 +209,7 @@ void TComparison::ShowReports(TReadContext& context) {
 
 void TComparison::JudgeRun(const TComparedRun& run, TReadContext& context) {
   context.SetJudge(run.End.get());
+  context.SetRunStillWritten(run.End && run.End->StillWritten());
   if (run.End) judging_.push_back(run.End);
 }
 

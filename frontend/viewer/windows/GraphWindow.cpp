@@ -43,6 +43,7 @@ bool TGraphWindow::Load() {
   runEnd_ = fe::TRunEnd(outputDir_, fe::MarkerPath(settings));
   // Every file read is judged: whether it is this run's, and where it ends.
   context_.SetJudge(&runEnd_);
+  context_.SetRunStillWritten(runEnd_.StillWritten());
   bool read = false;
   bool cancelled = false;
   {

@@ -5,18 +5,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -484,6 +488,142 @@ TEST_F(ReadingWindows, ARunStillBeingWrittenOrStoppedShortGivesOneNotice) {
 
 // A read that takes long shows its progress; Cancel keeps the window from
 // opening, and a comparison's choice cancelled changes nothing.
+// A run made again by hand in the same folder rewrites only the files it
+// writes; message.out and the echo begin with its start.  A file last
+// written before that start (within its second: before its echo) is an
+// earlier run's: the window that needs it names it and does not open; an
+// echo that begins otherwise than message.out is no echo of this run.
+TEST_F(ReadingWindows, AnEarlierRunsFilesAreNamedAndNotDrawn) {
+  TempDir run;
+  CopyGoldenRun("example", run.path());
+  const std::string start = " KIRMEL simulation:  13-12-2026  10:00:05";
+  const auto restamp = [&](const std::string& name, const std::string& line) {
+    const std::string text = readFile(run.file(name));
+    run.write(name, line + text.substr(text.find('\n')));
+  };
+  restamp("message.out", start);
+  restamp("input.out", start);
+  // Local times of 13-12-2026.
+  const auto at = [](int h, int m, int sec, long ns) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 13;
+    tm.tm_hour = h;
+    tm.tm_min = m;
+    tm.tm_sec = sec;
+    tm.tm_isdst = -1;
+    return timespec{std::mktime(&tm), ns};
+  };
+  const auto touch = [&](const std::string& name, timespec t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, run.file(name).c_str(), times, 0), 0) << name;
+  };
+  for (const auto& e : fs::directory_iterator(run.path())) touch(e.path().filename(), at(10, 0, 9, 0));
+  touch("input.out", at(10, 0, 5, 300000000));
+  touch("wlmb.out", at(10, 0, 4, 900000000));
+  touch("wbmball.out", at(10, 0, 5, 100000000));
+
+  TMassBalanceWLGraphForm wl(nullptr, run.str());
+  EXPECT_EQ(wl.exec(), QDialog::Rejected);
+  EXPECT_EQ(dialogs->Errors(),
+            std::vector<std::string>{"\"" + run.file("wlmb.out") +
+                                     "\": the file is from an earlier run in this folder: it was "
+                                     "last written 13-12-2026 10:00:04, before this run started "
+                                     "(\"KIRMEL simulation:  13-12-2026  10:00:05\" in "
+                                     "message.out); it is not shown."});
+  EXPECT_TRUE(wl.MassBalanceList.Items().empty());
+  // Written in the second the run started, before its echo.
+  dialogs->Clear();
+  TMassBalanceSedGraphForm sed(nullptr, run.str());
+  EXPECT_EQ(sed.exec(), QDialog::Rejected);
+  ASSERT_EQ(dialogs->Errors().size(), 1u);
+  EXPECT_NE(dialogs->Errors()[0].find(run.file("wbmball.out") + "\": the file is from an earlier run"),
+            std::string::npos);
+  // After it: this run's.
+  dialogs->Clear();
+  touch("wbmball.out", at(10, 0, 5, 500000000));
+  OnModal<TMassBalanceSedGraphForm>([](TMassBalanceSedGraphForm* w) { w->reject(); });
+  TMassBalanceSedGraphForm again(nullptr, run.str());
+  again.exec();
+  EXPECT_FALSE(again.ReadFailed());
+  EXPECT_EQ(again.MassBalanceList.Count(), 61);
+  EXPECT_TRUE(dialogs->Errors().empty());
+  EXPECT_TRUE(dialogs->Infos().empty());
+
+  // The echo of an earlier run: no echo of this one.
+  restamp("input.out", " KIRMEL simulation:  13-12-2026   9:58:00");
+  TConcentrationGraphForm conc(nullptr, run.str());
+  EXPECT_EQ(conc.exec(), QDialog::Rejected);
+  ASSERT_EQ(dialogs->Errors().size(), 1u);
+  const std::string& e = dialogs->Errors()[0];
+  EXPECT_EQ(e.rfind("\"" + run.file("input.out") + "\": this echo of the input is from an earlier "
+                    "run in this folder", 0), 0u) << e;
+  EXPECT_NE(e.find("\"Echo of input\""), std::string::npos) << e;
+  EXPECT_TRUE(dialogs->Infos().empty());
+}
+
+// A kernel still running in the run's folder, started by hand (no marker,
+// no status): the run is being written.  Before its first results the
+// window says it has written none yet; then its windows give the notice of
+// a run still being written and draw the output times written so far.  A
+// kernel held stopped still counts; one that has ended does not.
+TEST_F(ReadingWindows, AKernelRunningInTheFolderIsARunBeingWritten) {
+  TempDir bin;
+  const std::string kernel = bin.file(fe::kKernelName);
+  fs::copy_file("/bin/sleep", kernel);
+  TempDir run;
+  CopyGoldenRun("example", run.path());
+  StopRunAfter(run.path(), 3.0);
+  const std::string wl = readFile(run.file("wlsoco.out"));
+  fs::remove(run.file("wlsoco.out"));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(run.str().c_str()) == 0) ::execl(kernel.c_str(), fe::kKernelName, "60", nullptr);
+    ::_exit(127);
+  }
+  for (int i = 0; i < 2000 && !fe::KernelRunsIn(run.str()); ++i) QThread::msleep(1);
+  EXPECT_TRUE(fe::KernelRunsIn(run.str()));
+
+  TConcentrationGraphForm none(nullptr, run.str());
+  EXPECT_EQ(none.exec(), QDialog::Rejected);
+  ASSERT_EQ(dialogs->Errors().size(), 1u);
+  EXPECT_NE(dialogs->Errors()[0].find("KIRMEL is still writing this run (\"" + run.str() +
+                                      "\") and has written no results yet."),
+            std::string::npos)
+      << dialogs->Errors()[0];
+
+  // Cut inside a line where the kernel has got to.
+  run.write("wlsoco.out", wl + wl.substr(wl.rfind("   3.000    1"), 50));
+  ::kill(pid, SIGSTOP);
+  dialogs->Clear();
+  OnModal<TConcentrationGraphForm>([](TConcentrationGraphForm* w) { w->reject(); });
+  TConcentrationGraphForm conc(nullptr, run.str());
+  conc.exec();
+  EXPECT_FALSE(conc.ReadFailed());
+  EXPECT_EQ(dialogs->Infos(),
+            std::vector<std::string>{"KIRMEL is still writing this run (\"" + run.str() + "\")." +
+                                     "\rThe graphs show the output times written so far."});
+  EXPECT_TRUE(dialogs->Errors().empty());
+  EXPECT_EQ(conc.WaterLayerConc.NumberOfTimesteps(), 7);
+
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_FALSE(fe::KernelRunsIn(run.str()));
+  // Ended: the files end where it stopped.
+  dialogs->Clear();
+  OnModal<TConcentrationGraphForm>([](TConcentrationGraphForm* w) { w->reject(); });
+  TConcentrationGraphForm after(nullptr, run.str());
+  after.exec();
+  ASSERT_EQ(dialogs->Infos().size(), 1u);
+  EXPECT_EQ(dialogs->Infos()[0].rfind("The output files of this run (\"" + run.str() +
+                                      "\") end at 3.00 d; it was set to simulate 30.00 d.", 0),
+            0u)
+      << dialogs->Infos()[0];
+  EXPECT_TRUE(dialogs->Errors().empty());
+}
+
 TEST_F(ReadingWindows, CancelledReadsOpenNothingAndChangeNothing) {
   TempDir root;
   const fs::path runs = root.path() / "RUNS";
