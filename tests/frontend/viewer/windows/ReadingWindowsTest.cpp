@@ -556,7 +556,7 @@ TEST_F(ReadingWindows, AnEarlierRunsFilesAreNamedAndNotDrawn) {
   TConcentrationGraphForm conc(nullptr, run.str());
   EXPECT_EQ(conc.exec(), QDialog::Rejected);
   ASSERT_EQ(dialogs->Errors().size(), 1u);
-  const std::string& e = dialogs->Errors()[0];
+  const std::string e = dialogs->Errors()[0];
   EXPECT_EQ(e.rfind("\"" + run.file("input.out") + "\": this echo of the input is from an earlier "
                     "run in this folder", 0), 0u) << e;
   EXPECT_NE(e.find("\"Echo of input\""), std::string::npos) << e;
