@@ -343,11 +343,13 @@ bool TRunEnd::Admit(const std::string& path, const struct stat& st, TReadContext
   ::localtime_r(&seconds, &tm);
   char written[32];
   std::strftime(written, sizeof written, "%d-%m-%Y %H:%M:%S", &tm);
-  context.Report(path, "\"" + ShownText(path) +
-                           "\": the file is from an earlier run in this folder: it was last "
-                           "written " + written + ", before this run started (\"" +
-                           ShownText(stamp_.substr(stamp_.find(kStampWord))) +
-                           "\" in message.out); it is not shown.");
+  std::string text = std::string("\"") + ShownText(path);
+  text += "\": the file is from an earlier run in this folder: it was last written ";
+  text += written;
+  text += ", before this run started (\"";
+  text += ShownText(stamp_.substr(stamp_.find(kStampWord)));
+  text += "\" in message.out); it is not shown.";
+  context.Report(path, text);
   return false;
 }
 
@@ -387,7 +389,7 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
     else if (NodeFile(name, "wbsco"))
       rows = echo_->NumberOfSedimentSegments() + echo_->NumberOfLowerBufferSegments() + 1;
     if (!why.empty()) {
-      context.Report(path, "\"" + ShownText(path) +
+      context.Report(path, std::string("\"") + ShownText(path) +
                                "\": the file is from an earlier run in this folder: " + why +
                                "; it is not shown.");
       return false;
@@ -550,7 +552,7 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
       if (::stat(found->c_str(), &st) == 0) echoWritten_ = st.st_mtim;
       return true;
     }
-    std::string text = "\"" + ShownText(*found) +
+    std::string text = std::string("\"") + ShownText(*found) +
                        "\": this echo of the input is from an earlier run in this folder (it "
                        "begins \"" + ShownText(echo.Stamp()) + "\", this run's message.out \"" +
                        ShownText(stamp_) + "\"): the graphs need this run's echo." + kCR + advice;
