@@ -10,6 +10,7 @@
 
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 namespace {
@@ -54,7 +55,7 @@ std::string Shown(std::string_view text) {
       blanks += c;
     }
   }
-  std::string out = Escaped(blanks);
+  std::string out = ShownText(blanks);
   if (out.size() > kQuotedWidth) {
     std::size_t cut = kQuotedWidth;
     while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;

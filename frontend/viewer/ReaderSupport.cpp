@@ -46,8 +46,6 @@ void TReadContext::ReportStopped(const std::string& fileName, const std::string&
 
 // ---- texts shown ----
 
-std::string ShownText(std::string_view text) { return kirmel::PrintableText(text, text.size()); }
-
 std::string ShownMessage(std::string_view message) {
   std::string out;
   for (std::size_t start = 0;;) {
