@@ -38,7 +38,6 @@ TChartPanel::TChartPanel(const QString& name, const QString& zoomName, QWidget* 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plot_);
-  plot_->setMinimumSize(200, 150);
   if (!zoomName.isEmpty()) {
     zoom_ = new QToolButton(plot_);
     zoom_->setObjectName(zoomName);
@@ -48,6 +47,9 @@ TChartPanel::TChartPanel(const QString& name, const QString& zoomName, QWidget* 
     zoom_->setAutoRaise(true);
     zoom_->move(2, 2);
     connect(zoom_, &QToolButton::clicked, this, &TChartPanel::ZoomClicked);
+    // The button stands beside the chart's title, never on it or on the axes.
+    const QSize button = zoom_->sizeHint();
+    plot_->KeepCornerFree(QSize(button.width() + 4, button.height() + 2));
   }
 }
 

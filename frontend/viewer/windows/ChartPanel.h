@@ -1,5 +1,7 @@
 // A chart of a graph window: the chart model, the plot that draws it and,
-// optionally, a zoom button in the chart's top left corner.
+// optionally, a zoom button in the chart's top left corner, beside its
+// title.  The panel is never smaller than the chart needs to read whole
+// (ChartPlot::minimumSizeHint).
 //
 // The window fills Chart, then calls Redraw.  The zoom button only signals;
 // the window decides what to enlarge and how (see EnlargeChart in

@@ -191,7 +191,7 @@ TEST_F(ViewerWindows, FileCutShortKeepsTheRowsBefore) {
   EXPECT_EQ(dialogs->Errors()[1],
             run.file("wlmb.out") + ", line 10: the file ends before its first output time");
   for (const TSeries& s : empty.Negative().Chart.Series) EXPECT_TRUE(s.Points.empty());
-  EXPECT_EQ(empty.Negative().Chart.Left.Maximum, 0);
+  EXPECT_EQ(empty.Negative().Chart.AxisRange(fe::TAxisSide::Left), std::make_pair(0.0, 1.0));
   // Both charts are still drawn, with their titles, axes and legends: more
   // than a plot that was never given its chart shows.
   for (TChartPanel* panel : {&empty.Positive(), &empty.Negative()}) {
