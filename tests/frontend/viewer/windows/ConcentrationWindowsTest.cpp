@@ -372,6 +372,29 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
   EXPECT_GT(Inked(page, QRect(127, 988, 986, 524)), 5000);
   EXPECT_GT(Inked(page, QRect(60, 185, 300, 190)), 1500);
   EXPECT_EQ(Inked(page, QRect(600, 185, 400, 150)), 0);  // beside the table
+  // The table's frame: its lines are the rows and columns of the region
+  // inked most of their length.  Inside it, the texts keep off the frame by
+  // the padding of the table on screen (3 screen pixels, 5 at 150 dots per
+  // inch, inside the line).
+  const QRect region(20, 150, 420, 235);  // below the title band, above the charts
+  std::vector<int> rows, columns;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    if (Inked(page, QRect(region.left(), y, region.width(), 1)) > 200) rows.push_back(y);
+  for (int x = region.left(); x <= region.right(); ++x)
+    if (Inked(page, QRect(x, region.top(), 1, region.height())) > 120) columns.push_back(x);
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_GE(columns.size(), 2u);
+  const QRect inside(QPoint(columns.front() + 3, rows.front() + 3),
+                     QPoint(columns.back() - 3, rows.back() - 3));
+  ASSERT_GT(inside.height(), 100);
+  ASSERT_GT(inside.width(), 200);
+  EXPECT_GT(Inked(page, inside), 1500);
+  for (const QRect& band : {QRect(inside.left(), inside.top(), inside.width(), 4),
+                            QRect(inside.left(), inside.bottom() - 3, inside.width(), 4),
+                            QRect(inside.left(), inside.top(), 4, inside.height()),
+                            QRect(inside.right() - 3, inside.top(), 4, inside.height())})
+    EXPECT_EQ(Inked(page, band), 0) << band.x() << "," << band.y() << " " << band.width() << "x"
+                                    << band.height();
 
   // At the window's smallest size, which a screen of 1024 x 768 holds with
   // room for the frame, each chart reads whole: its title beside the zoom
