@@ -9,6 +9,7 @@
 #include "frontend/plot/ChartPlot.h"
 #include "frontend/qt/Dialogs.h"
 #include "frontend/qt/Fields.h"
+#include "frontend/viewer/windows/ChartPrinting.h"
 
 namespace kirmel::viewer {
 
@@ -55,12 +56,14 @@ TChartPanel::TChartPanel(const QString& name, const QString& zoomName, QWidget* 
 
 void TChartPanel::Redraw() { plot_->Draw(Chart, qt::DecimalSeparator()); }
 
-void SaveAsBitmap(TChartPanel& panel) {
+void SaveAsBitmap(TChartPanel& panel, const std::string& runDir, const std::string& windowTitle) {
   qt::TFileDialogOptions options;
   options.Title = "Save graph as bitmap";
   options.Filter = "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*";
   options.DefaultExtension = "bmp";
   options.AskOverwrite = true;
+  options.StartDir = SaveDirectory(runDir);
+  options.FileName = SuggestedFileName(windowTitle, panel.Chart.Title, ".bmp");
   const std::optional<std::string> file = qt::TheDialogs().SaveFile(options);
   if (!file) return;
   if (!fe::SaveChartBitmap(panel.Chart, QString::fromStdString(*file), panel.Plot()->size(),

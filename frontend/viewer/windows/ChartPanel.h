@@ -44,8 +44,10 @@ class TChartPanel : public QWidget {
   QToolButton* zoom_ = nullptr;
 };
 
-// "Save as BMP": asks for a file and saves the panel's chart there as a
-// bitmap of the plot's size, then says where it went or that it could not.
-void SaveAsBitmap(TChartPanel& panel);
+// "Save as BMP": asks for a file, in the folder of the run (SaveDirectory)
+// with a name made from the window's title and the chart's, and saves the
+// panel's chart there as a bitmap of the plot's size, then says where it
+// went or that it could not.
+void SaveAsBitmap(TChartPanel& panel, const std::string& runDir, const std::string& windowTitle);
 
 }  // namespace kirmel::viewer
