@@ -257,8 +257,8 @@ std::string ConsoleLogText(const std::string& inputDir) {
       const std::size_t head = left > 0 ? kMostQuoted - 1 - kLastQuoted : lines.size();
       for (std::size_t i = 0; i < head; ++i) text += kCR + "  " + lines[i];
       if (left > 0) {
-        text += kCR + "  ... " + IntToStr(static_cast<long long>(left)) + " more lines: see \"" + log +
-                "\"";
+        text += kCR + "  ... " + IntToStr(static_cast<long long>(left)) + " more lines: see \"" +
+                log + "\"";
         for (std::size_t i = lines.size() - kLastQuoted; i < lines.size(); ++i)
           text += kCR + "  " + lines[i];
       }

@@ -494,7 +494,9 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
     title_->setMargins(QMargins(std::max(kTitleMargin, corner_.width()), kTitleMargin,
                                 std::max(kTitleMargin, corner_.width()), kTitleMargin));
     title_->setMinimumSize(0, 0);
-    const int textHeight = static_cast<const QCPLayoutElement*>(title_)->minimumOuterSizeHint().height() - 2 * kTitleMargin;
+    const int textHeight =
+        static_cast<const QCPLayoutElement*>(title_)->minimumOuterSizeHint().height() -
+        2 * kTitleMargin;
     title_->setMinimumSize(0, std::max(textHeight, corner_.height() - 2 * kTitleMargin));
     title_->setVisible(true);
   } else {

@@ -266,7 +266,8 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
   auto report = [](int errors) {
     std::string text = "\n Error(s) while reading from W.INP\n\n Line Error text\n ==== ====\n";
     for (int e = 1; e <= errors; ++e)
-      text += "   " + std::to_string(e) + " Value expected [x = @]\n" + std::string(52, ' ') + "^\n";
+      text += "   " + std::to_string(e) + " Value expected [x = @]\n" + std::string(52, ' ') +
+              "^\n";
     return text + "\n\n Number of errors in data file W.INP:  " + std::to_string(errors) +
            "\n Fatal execution error, press <Enter>\n";
   };

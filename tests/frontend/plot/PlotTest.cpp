@@ -288,7 +288,8 @@ TEST(ChartPlot, ASeriesOfOnePointShowsItsMarker) {
   for (auto [colour, x, y] : {std::tuple{QColor(Qt::blue), 1.0, 2.0}, {QColor(Qt::green), 2.0, 4.0},
                               {QColor(Qt::magenta), 2.0, 1.0}}) {
     const QPoint at(int(plot.xAxis->coordToPixel(x)), int(plot.yAxis->coordToPixel(y)));
-    EXPECT_GT(about(colour, QRect(at - QPoint(4, 4), at + QPoint(4, 4))), 2) << colour.name().toStdString();
+    EXPECT_GT(about(colour, QRect(at - QPoint(4, 4), at + QPoint(4, 4))), 2)
+        << colour.name().toStdString();
   }
 }
 

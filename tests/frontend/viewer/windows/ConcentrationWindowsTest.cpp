@@ -419,7 +419,8 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
               QFontMetrics(plot.yAxis->labelFont()).horizontalAdvance(plot.yAxis->label()))
         << name;
     EXPECT_TRUE(plot.rect().contains(plot.legend->outerRect())) << name;
-    EXPECT_GE(plot.legend->outerRect().width(), plot.legend->minimumOuterSizeHint().width()) << name;
+    EXPECT_GE(plot.legend->outerRect().width(), plot.legend->minimumOuterSizeHint().width())
+        << name;
     const QCPAxis* time = plot.xAxis;
     std::string overlap;
     EXPECT_TRUE(LabelsApart(time, overlap)) << overlap;
@@ -493,7 +494,8 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfARunStoppedShort) {
   TDistributionGraphForm distribution(nullptr, run.str());
   TMassBalanceWLGraphForm waterLayer(nullptr, run.str());
   TMassBalanceSedGraphForm sediment(nullptr, run.str());
-  for (TGraphWindow* window : std::initializer_list<TGraphWindow*>{&distribution, &waterLayer, &sediment}) {
+  for (TGraphWindow* window :
+       std::initializer_list<TGraphWindow*>{&distribution, &waterLayer, &sediment}) {
     window->show();
     Settle();
     EXPECT_FALSE(window->ReadFailed());
