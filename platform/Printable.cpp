@@ -65,4 +65,6 @@ std::string PrintableText(std::string_view token, std::size_t longest) {
   return out;
 }
 
+std::string ShownText(std::string_view text) { return PrintableText(text, text.size()); }
+
 }  // namespace kirmel

@@ -15,5 +15,7 @@ namespace kirmel {
 // text, line and paragraph separators).  Whole characters that print stay.
 // Longer than `longest` characters, it is cut there and followed by "...".
 std::string PrintableText(std::string_view text, std::size_t longest);
+// The same, whole: a name on disk or a line from a file as a message shows it.
+std::string ShownText(std::string_view text);
 
 }  // namespace kirmel

@@ -1,5 +1,6 @@
 #include "frontend/chart/Chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,8 +91,12 @@ std::pair<double, double> TChart::AxisRange(TAxisSide side) const {
   if (autoMin) lo = dataLo;
   if (autoMax) hi = dataHi;
   if (lo == hi) {
-    if (autoMin) lo -= 1;
-    if (autoMax) hi += 1;
+    // Widened by 1 each way, but an automatic end does not cross 0: values
+    // that are all 0 give 0 .. 1, and values that are all positive (all
+    // negative) never give an axis that shows negative (positive) values.
+    const double value = lo;
+    if (autoMin) lo = value > 0 || (value == 0 && autoMax) ? std::max(0.0, value - 1) : value - 1;
+    if (autoMax) hi = value < 0 ? std::min(0.0, value + 1) : value + 1;
   }
   return {lo, hi};
 }
@@ -162,14 +167,24 @@ std::string FormatAxisLabel(std::string_view pattern, double value, char decimal
   return result;
 }
 
+namespace {
+
+// 1.1 x value, or 1 where that is not above 0 (nothing but zeros drawn).
+double AboveZero(double value) {
+  const double max = 1.1 * value;
+  return max > 0 ? max : 1;
+}
+
+}  // namespace
+
 void SetLeftAxisMax(TChart& chart, double value) {
   chart.Left.SetMinimum(0);
-  chart.Left.SetMaximum(1.1 * value);
+  chart.Left.SetMaximum(AboveZero(value));
 }
 
 void SetBottomAxisMax(TChart& chart, double value) {
   chart.Bottom.SetMinimum(0);
-  chart.Bottom.SetMaximum(1.1 * value);
+  chart.Bottom.SetMaximum(AboveZero(value));
 }
 
 }  // namespace kirmel::fe

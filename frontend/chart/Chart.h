@@ -155,7 +155,8 @@ struct TChart {
   // The range an axis shows: its manual ends, and for each automatic end the
   // extreme of the active series drawn against it.  With no data the
   // automatic range is 0 .. 1; a range of zero width is widened by 1 on
-  // each side of an automatic end.
+  // each side of an automatic end, where that does not take the end across
+  // 0 (values that are all 0 give 0 .. 1).
   std::pair<double, double> AxisRange(TAxisSide side) const;
 };
 
@@ -176,7 +177,8 @@ double ChartMaxX(const TChart& chart);
 // as it stands.  "    ###0.##" writes 1234.5 as "    1234.5".
 std::string FormatAxisLabel(std::string_view pattern, double value, char decimalSeparator);
 
-// Left (bottom) axis manual, minimum 0, then maximum 1.1 x value.
+// Left (bottom) axis manual, minimum 0, then maximum 1.1 x value, or 1
+// where that is not above 0 (nothing but zeros drawn).
 void SetLeftAxisMax(TChart& chart, double value);
 void SetBottomAxisMax(TChart& chart, double value);
 

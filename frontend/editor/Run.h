@@ -122,12 +122,15 @@ std::optional<int> ReadRunStatus(const std::string& runDir, const std::string& i
 std::optional<int> ReadLastRunStatus(const std::string& runDir);
 
 // The kernel's last messages in the text of a console log, as non-empty
-// lines: its whole report, from the first line among the last twelve that
-// speaks of an error (or from the lines before it that open its paragraph,
-// at most four) to the end; else the last five lines.  What the scripts
-// print before and after the kernel is left out.  Lines are trimmed, runs
-// of blanks become one, control characters are written as \xNN, and lines
-// longer than any of the kernel's are shortened.
+// lines: its whole report.  The data-file library's report of a file's
+// syntax errors, which ends with their number among the last twelve lines,
+// goes from its heading to the end, without the lines that only mark a
+// place in the line above.  Any other report goes from the first line
+// among the last twelve that speaks of an error (or from the lines before
+// it that open its paragraph, at most four) to the end; else the last five
+// lines.  What the scripts print before and after the kernel is left out.
+// Lines are trimmed, runs of blanks become one, control characters are
+// written as \xNN, and lines longer than any of the kernel's are shortened.
 std::vector<std::string> KernelLastLines(std::string_view log);
 
 // What went wrong in a run whose names file and console log are in
@@ -142,7 +145,9 @@ std::string RunFailureText(const std::string& inputDir, const std::string& outpu
 // Where KIRMEL said why a run ended as it did, each "" when there is
 // nothing to point at: the message file message.out in outputDir (only
 // when it is there and not empty), and the kernel's last lines in the
-// console log RUN.LOG in inputDir, after a line that names it.
+// console log RUN.LOG in inputDir, after a line that names it.  Of more
+// than twenty lines, the first seventeen and the last two are quoted, with
+// a line between them that counts the lines left out and names the log.
 std::string MessageFileText(const std::string& outputDir);
 std::string ConsoleLogText(const std::string& inputDir);
 

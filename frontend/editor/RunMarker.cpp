@@ -14,6 +14,7 @@
 
 #include "frontend/editor/Directories.h"
 #include "frontend/model/Numbers.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 namespace {
@@ -129,9 +130,9 @@ std::string LiveRunProblem(const std::string& path) {
   }
   std::string what;
   if (!m.RunDir.empty())
-    what = "KIRMEL is still running in the run directory \"" + Escaped(m.RunDir) + "\"";
+    what = "KIRMEL is still running in the run directory \"" + ShownText(m.RunDir) + "\"";
   else if (!m.BatchFile.empty())
-    what = "The batch file \"" + Escaped(m.BatchFile) + "\" is still running";
+    what = "The batch file \"" + ShownText(m.BatchFile) + "\" is still running";
   else
     what = "KIRMEL is still running";
   if (!scriptGone) {
@@ -144,7 +145,7 @@ std::string LiveRunProblem(const std::string& path) {
   what += "." + kCR + "Its script and its window are gone, but ";
   std::string name;
   if (const int pid = LiveGroupProcess(m.Group, name); pid > 0)
-    return what + Escaped(name) + " (process " + IntToStr(pid) +
+    return what + ShownText(name) + " (process " + IntToStr(pid) +
            "), which it started, still runs." + kCR +
            "Wait until it has ended, or end it with the command \"kill " + IntToStr(pid) +
            "\", before starting another run.";

@@ -10,6 +10,7 @@
 
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 namespace {
@@ -28,6 +29,17 @@ constexpr std::size_t kErrorWindow = 12;
 constexpr std::size_t kLeadLines = 4;
 // The kernel's progress line, never part of a report.
 constexpr std::string_view kProgressLine = "Time simulated:";
+// The data-file library's report of the syntax errors of one file: its
+// heading, a line for each error with a line under it that marks the
+// place, and at the end the number of errors.
+constexpr std::string_view kReportHeading = "Error(s) while reading from ";
+constexpr std::string_view kErrorCount = "Number of errors in data file ";
+// The most console lines a message quotes: with the lines about the run
+// around them, the message box fits a screen 768 pixels high.  A longer
+// report keeps its first lines and its last ones (the number of errors and
+// the stop), and says how many lines it leaves out and where they are.
+constexpr std::size_t kMostQuoted = 20;
+constexpr std::size_t kLastQuoted = 2;
 // A line of the kernel names a file by its whole path; a longer line is not
 // the kernel's and is shortened.
 constexpr std::size_t kQuotedWidth = paths::kMaxPath + 160;
@@ -45,7 +57,7 @@ constexpr int kTerminated = 128 + SIGTERM;
 // A text to show: runs of blanks as one (the kernel aligns columns that a
 // message box does not keep), control characters as \xNN, cut to a
 // readable length at a character boundary.
-std::string Shown(std::string_view text) {
+std::string ShownLine(std::string_view text) {
   std::string blanks;
   for (char c : text) {
     if (c == ' ' || c == '\t') {
@@ -54,13 +66,23 @@ std::string Shown(std::string_view text) {
       blanks += c;
     }
   }
-  std::string out = Escaped(blanks);
+  std::string out = ShownText(blanks);
   if (out.size() > kQuotedWidth) {
     std::size_t cut = kQuotedWidth;
     while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
     out = out.substr(0, cut) + "...";
   }
   return out;
+}
+
+// A line of the data-file library's report that only marks a place in the
+// line above it ("^--^", "<----^").  A message box writes its text in a
+// proportional font, where no run of blanks keeps such a mark under what it
+// marks, so the quote leaves these lines out: the line number and the
+// excerpt in brackets above them say where the error is.
+bool MarksAPlace(std::string_view line) {
+  if (line.find_first_of("^<") == std::string_view::npos) return false;
+  return line.find_first_not_of("^<- \t") == std::string_view::npos;
 }
 
 bool SpeaksOfError(std::string_view line) {
@@ -147,12 +169,28 @@ std::vector<std::string> KernelLastLines(std::string_view log) {
       blank = false;
     }
   }
-  // A report of the kernel goes from the first line near the end that
-  // speaks of an error to the end.  Some reports name what they were
+  const std::size_t window = lines.size() > kErrorWindow ? lines.size() - kErrorWindow : 0;
+  // The data-file library's report of a file's syntax errors, whole: from
+  // its heading (from the first line read, when the heading stands before
+  // the part of the log that was read) to the end.
+  for (std::size_t i = lines.size(); i-- > window;) {
+    if (!StartsWith(lines[i], kErrorCount)) continue;
+    std::size_t first = 0;
+    for (std::size_t j = i; j-- > 0;)
+      if (StartsWith(lines[j], kReportHeading)) {
+        first = j;
+        break;
+      }
+    std::vector<std::string> out;
+    for (std::size_t k = first; k < lines.size(); ++k)
+      if (!MarksAPlace(lines[k])) out.push_back(ShownLine(lines[k]));
+    return out;
+  }
+  // Any other report of the kernel goes from the first line near the end
+  // that speaks of an error to the end.  Some reports name what they were
   // reading in the lines before that line: a paragraph that a blank line
   // opens at most kLeadLines before it belongs to the report.  Without an
   // error, the last lines.
-  const std::size_t window = lines.size() > kErrorWindow ? lines.size() - kErrorWindow : 0;
   std::size_t first = lines.size() > kQuotedLines ? lines.size() - kQuotedLines : 0;
   for (std::size_t i = window; i < lines.size(); ++i) {
     if (!SpeaksOfError(lines[i])) continue;
@@ -168,7 +206,7 @@ std::vector<std::string> KernelLastLines(std::string_view log) {
     break;
   }
   std::vector<std::string> out;
-  for (std::size_t i = first; i < lines.size(); ++i) out.push_back(Shown(lines[i]));
+  for (std::size_t i = first; i < lines.size(); ++i) out.push_back(ShownLine(lines[i]));
   return out;
 }
 
@@ -215,7 +253,15 @@ std::string ConsoleLogText(const std::string& inputDir) {
     const std::vector<std::string> lines = KernelLastLines(*tail);
     if (!lines.empty()) {
       text = "The last messages of KIRMEL on its console (\"" + log + "\"):";
-      for (const std::string& line : lines) text += kCR + "  " + line;
+      const std::size_t left = lines.size() > kMostQuoted ? lines.size() - kMostQuoted + 1 : 0;
+      const std::size_t head = left > 0 ? kMostQuoted - 1 - kLastQuoted : lines.size();
+      for (std::size_t i = 0; i < head; ++i) text += kCR + "  " + lines[i];
+      if (left > 0) {
+        text += kCR + "  ... " + IntToStr(static_cast<long long>(left)) + " more lines: see \"" +
+                log + "\"";
+        for (std::size_t i = lines.size() - kLastQuoted; i < lines.size(); ++i)
+          text += kCR + "  " + lines[i];
+      }
     }
   }
   return text;

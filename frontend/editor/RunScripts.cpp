@@ -10,6 +10,7 @@
 
 #include "frontend/model/Numbers.h"
 #include "platform/FolderSave.h"
+#include "platform/Printable.h"
 
 namespace kirmel::fe {
 namespace {
@@ -186,7 +187,7 @@ std::string ShellQuote(std::string_view text) {
 std::string ScriptTextProblem(const std::string& text, const std::string& what) {
   for (unsigned char c : text)
     if (c < 32 || c == 127)
-      return "The " + what + " \"" + Escaped(text) +
+      return "The " + what + " \"" + ShownText(text) +
              "\" contains a control character and cannot be written into a batch file.";
   return {};
 }

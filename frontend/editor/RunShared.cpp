@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/Printable.h"
 #include "platform/Version.h"
 
 namespace kirmel::fe::runs {
@@ -36,9 +35,6 @@ std::string_view Trim(std::string_view s) {
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
-
-
-std::string Escaped(std::string_view text) { return kirmel::PrintableText(text, text.size()); }
 
 // At most the last `limit` bytes of a file, from a line start; nothing when
 // it cannot be read.

@@ -25,8 +25,6 @@ std::vector<std::string_view> Lines(std::string_view text);
 // Without the blanks and tabs at both ends.
 std::string_view Trim(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
-// A name to show whole, bytes that do not print as \xNN.
-std::string Escaped(std::string_view text);
 
 // At most the last `limit` bytes of a file, from a line start; nothing when
 // it cannot be read.

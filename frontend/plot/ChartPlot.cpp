@@ -196,7 +196,28 @@ class ModelTicker : public QCPAxisTicker {
   bool generalForm_ = true;  // labels in the general number form, not by the pattern
 };
 
+// A plottable drawn beyond the plot area by `margin` pixels each way: a lone
+// point on the area's edge shows its whole marker.
+template <class Plottable>
+class Overhanging : public Plottable {
+ public:
+  Overhanging(QCPAxis* keyAxis, QCPAxis* valueAxis, int margin)
+      : Plottable(keyAxis, valueAxis), margin_(margin) {}
+
+ protected:
+  QRect clipRect() const override {
+    return Plottable::clipRect().adjusted(-margin_, -margin_, margin_, margin_);
+  }
+
+ private:
+  int margin_;
+};
+
 QColor ToQColor(const TColor& c) { return QColor(c.R, c.G, c.B); }
+
+// The margins of the title around its text, and the smallest size of a chart.
+constexpr int kTitleMargin = 2;
+constexpr QSize kLeastSize(200, 150);
 
 Qt::PenStyle ToPenStyle(TLinePattern pattern) {
   switch (pattern) {
@@ -233,20 +254,28 @@ QCPScatterStyle::ScatterShape ToShape(TMarkerShape shape) {
 }
 
 // A marker's width and height are half-sizes in pixels, as a 2 x 2 marker
-// is drawn 5 pixels across.
-QCPScatterStyle ToScatter(const TSeries& s, bool always) {
+// is drawn 5 pixels across; `least` is the fewest pixels across.
+QCPScatterStyle ToScatter(const TSeries& s, bool always, double least = 0) {
   if (!s.Marker.Visible && !always) return QCPScatterStyle(QCPScatterStyle::ssNone);
-  const double size = 2.0 * std::max({s.Marker.Width, s.Marker.Height, 1}) + 1;
+  const double size = std::max(2.0 * std::max({s.Marker.Width, s.Marker.Height, 1}) + 1, least);
   return QCPScatterStyle(ToShape(s.Marker.Shape), ToQColor(s.Color), ToQColor(s.Marker.Fill), size);
 }
 
+// The fewest pixels across the marker of a series of one point, so that it
+// stands out from the axis lines it may lie on.
+constexpr double kLoneMarker = 9;
+
 // The range an axis shows as the model gives it, made drawable: ends that
-// are not finite give 0 .. 1, and an empty range is widened by 1 each way.
+// are not finite give 0 .. 1, and an empty range is widened by 1 each way,
+// one at 0 upward only (0 .. 1).
 QCPRange DrawnRange(const TChart& chart, TAxisSide side) {
   auto [lo, hi] = chart.AxisRange(side);
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 1;
   if (lo > hi) std::swap(lo, hi);
-  if (lo == hi) lo -= 1, hi += 1;
+  if (lo == hi) {
+    if (lo != 0) lo -= 1;
+    hi += 1;
+  }
   return QCPRange(lo, hi);
 }
 
@@ -364,6 +393,17 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
                              ? std::fabs(s.Errors[static_cast<std::size_t>(i)])
                              : 0.0);
     }
+    // A series of one point has no line to show it: its marker shows it,
+    // whole where the point lies on the edge of the plot area.
+    const bool lone = s.Kind != TSeriesKind::ErrorBars &&
+                      std::count_if(s.Points.begin(), s.Points.end(),
+                                    [](const TChartPoint& p) { return p.Drawn(); }) == 1;
+    const QCPRange& keyRange = ranges[static_cast<int>(hSide)];
+    const QCPRange& valueRange = ranges[static_cast<int>(vSide)];
+    const bool loneInside =
+        lone && std::any_of(s.Points.begin(), s.Points.end(), [&](const TChartPoint& p) {
+          return p.Drawn() && keyRange.contains(p.X) && valueRange.contains(p.Y);
+        });
     // Kept to the plot area and a margin around it.  Error bars are drawn
     // only as far as their axis shows them.
     if (s.Kind != TSeriesKind::ErrorBars)
@@ -373,12 +413,16 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
     QPen pen(ToQColor(s.Color), std::max(1, s.LineWidth), ToPenStyle(s.Pattern));
     const QString name = QString::fromStdString(s.Title);
 
+    const QCPScatterStyle marker = ToScatter(s, lone, lone ? kLoneMarker : 0);
+    const int overhang = loneInside ? static_cast<int>(marker.size() / 2) + 2 : 0;
     QCPAbstractPlottable* listed = nullptr;
     if (keepOrder) {
-      auto* curve = new QCPCurve(keyAxis, valueAxis);
+      QCPCurve* curve = overhang > 0
+                            ? new Overhanging<QCPCurve>(keyAxis, valueAxis, overhang)
+                            : new QCPCurve(keyAxis, valueAxis);
       curve->setData(xs, ys);  // keeps the order given
       curve->setPen(pen);
-      curve->setScatterStyle(ToScatter(s, false));
+      curve->setScatterStyle(marker);
       listed = curve;
     } else if (s.Kind == TSeriesKind::ErrorBars) {
       // The bars hang on a graph of their points that draws nothing itself.
@@ -397,14 +441,15 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
       bars->setPen(pen);
       listed = bars;
     } else {
-      QCPGraph* graph = addGraph(keyAxis, valueAxis);
+      QCPGraph* graph = overhang > 0 ? new Overhanging<QCPGraph>(keyAxis, valueAxis, overhang)
+                                     : addGraph(keyAxis, valueAxis);
       graph->setData(xs, ys, true);
       graph->setPen(pen);
       if (s.Kind == TSeriesKind::Points) {
         graph->setLineStyle(QCPGraph::lsNone);
         graph->setScatterStyle(ToScatter(s, true));
       } else {
-        graph->setScatterStyle(ToScatter(s, false));
+        graph->setScatterStyle(marker);
       }
       if (s.Kind == TSeriesKind::Area) graph->setBrush(QBrush(ToQColor(s.Color)));
       listed = graph;
@@ -436,13 +481,23 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
                                 (primary || !axes[counterpart]->visible()));
   }
 
-  if (chart.TitleVisible && !chart.Title.empty()) {
+  const bool titled = chart.TitleVisible && !chart.Title.empty();
+  if (titled || !corner_.isEmpty()) {
     plotLayout()->insertRow(0);
     plotLayout()->addElement(0, 0, title_);
-    title_->setText(QString::fromStdString(chart.Title));
+    title_->setText(titled ? QString::fromStdString(chart.Title) : QString());
     title_->setTextFlags((chart.TitleAlignment == TTitleAlignment::Left ? Qt::AlignLeft
                                                                         : Qt::AlignHCenter) |
                          Qt::AlignVCenter);
+    // Clear of the free corner on the left, and as far from the right edge,
+    // so that a centred title stays in the middle.
+    title_->setMargins(QMargins(std::max(kTitleMargin, corner_.width()), kTitleMargin,
+                                std::max(kTitleMargin, corner_.width()), kTitleMargin));
+    title_->setMinimumSize(0, 0);
+    const int textHeight =
+        static_cast<const QCPLayoutElement*>(title_)->minimumOuterSizeHint().height() -
+        2 * kTitleMargin;
+    title_->setMinimumSize(0, std::max(textHeight, corner_.height() - 2 * kTitleMargin));
     title_->setVisible(true);
   } else {
     title_->setVisible(false);
@@ -473,7 +528,56 @@ void ChartPlot::Draw(const TChart& chart, char decimalSeparator) {
       legendCell_->setRowStretchFactor(0, 0.001);
     }
   }
+  readable_ = QSize();
   replot(rpQueuedReplot);
+}
+
+void ChartPlot::KeepCornerFree(QSize size) { corner_ = size; }
+
+QSize ChartPlot::minimumSizeHint() const { return reported_.expandedTo(kLeastSize); }
+
+QSize ChartPlot::Readable() const {
+  const QCPAxisRect& axes = *axisRect();
+  // The plot area: two labels of each axis with a gap between them take
+  // at most half of it, whatever the step of the ticks; the title of each
+  // axis whole beside it.
+  int across = 0;
+  int down = 0;
+  for (const QCPAxis* axis : {xAxis, xAxis2, yAxis, yAxis2}) {
+    if (!axis->visible()) continue;
+    const bool horizontal = axis->orientation() == Qt::Horizontal;
+    const QFontMetrics ticks(axis->tickLabelFont());
+    int widest = 0;
+    for (const QString& label : axis->tickVectorLabels())
+      widest = std::max(widest, horizontal ? ticks.horizontalAdvance(label) : ticks.height());
+    const int gap = horizontal ? ticks.horizontalAdvance(QStringLiteral("  ")) : ticks.height() / 4;
+    const int title = QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label());
+    int& room = horizontal ? across : down;
+    room = std::max({room, 4 * (widest + gap), title});
+  }
+  const QMargins margins = axes.margins();
+  int width = margins.left() + across + margins.right();
+  int height = margins.top() + down + margins.bottom();
+  // The plot's own layout: a row for the title, the axes with the legend
+  // in a column beside them or in a row below, spaced apart.
+  const QCPLayoutGrid& grid = *plotLayout();
+  if (legend->visible() && legend->layout() == legendCell_) {
+    const QSize beside = legendCell_->minimumOuterSizeHint();
+    width += grid.columnSpacing() + beside.width();
+    height = std::max(height, beside.height());
+  } else if (legend->visible() && legend->layout() == legendRow_) {
+    const QSize below = legendRow_->minimumOuterSizeHint();
+    width = std::max(width, below.width());
+    height += grid.rowSpacing() + below.height();
+  }
+  if (title_->visible() && title_->layout()) {
+    const QSize title = static_cast<const QCPLayoutElement*>(title_)->minimumOuterSizeHint();
+    width = std::max(width, title.width());
+    height += grid.rowSpacing() +
+              std::max(title.height(), title_->minimumSize().height() + 2 * kTitleMargin);
+  }
+  const QMargins outer = grid.margins();
+  return {width + outer.left() + outer.right(), height + outer.top() + outer.bottom()};
 }
 
 ChartPlot::~ChartPlot() {
@@ -502,6 +606,13 @@ void ChartPlot::updateLayout() {
     const QSize chosenFor = axisRect()->size();
     QCustomPlot::updateLayout();
     if (axisRect()->size() == chosenFor) break;
+  }
+  // What the chart needs only grows between two Draws, so that a window
+  // resized to it settles.
+  readable_ = readable_.expandedTo(Readable());
+  if (readable_ != reported_) {
+    reported_ = readable_;
+    updateGeometry();
   }
   if (aligned_) {
     // The margins came from the margin group: the widest of the aligned

@@ -11,7 +11,9 @@
 //   ErrorBars a QCPErrorBars of +-Errors[i] around each point, with bar ends
 //             ErrorBarWidth pixels wide
 // Inactive series are not drawn and not listed in the legend; a series with
-// ShowInLegend off is drawn but not listed.  The left and bottom axes show
+// ShowInLegend off is drawn but not listed.  A series with one point drawn,
+// which no line can show, shows its marker, whole where the point lies on
+// the edge of the plot area.  The left and bottom axes show
 // when visible; the top and right axes when visible and a drawn series uses
 // them.  Axis ranges are the model's (TChart::AxisRange); an increment of 0
 // lets the drawing choose the ticks.  Tick labels follow the axis's
@@ -52,11 +54,29 @@ class ChartPlot : public QCustomPlot {
   // change of the model.
   void Draw(const TChart& chart, char decimalSeparator = '.');
 
+  // Keeps a corner of `size` at the top left free for a button that stands
+  // on the plot: the title row is at least that tall, also for a chart
+  // without a title, and the title keeps clear of it.  Takes effect at the
+  // next Draw.
+  void KeepCornerFree(QSize size);
+
+  // The smallest size at which the chart drawn reads whole: its title
+  // beside the free corner, its legend, its axes with their titles and
+  // labels, and a plot area with room for two labels on each axis and for
+  // the axis titles beside it.  Never below 200 x 150.  It is known once the
+  // chart has been laid out, and follows each Draw.
+  QSize minimumSizeHint() const override;
+
  protected:
   void updateLayout() override;
 
  private:
   QCPTextElement* title_;
+  QSize corner_;
+  // What the chart needs to read whole, the largest of the layouts since
+  // the last Draw, and what was last reported to the widget's layout.
+  QSize readable_;
+  QSize reported_;
   // Beside the axes the legend stands in a cell of its own, at the top,
   // with an empty element under it taking the rest of the height.
   QCPLayoutGrid* legendCell_;
@@ -71,6 +91,8 @@ class ChartPlot : public QCustomPlot {
 
   // The width the legend beside the axes needs, 0 without one.
   int LegendBesideWidth() const;
+  // What the chart as it is laid out now needs to read whole.
+  QSize Readable() const;
   friend void AlignPlotAreas(const std::vector<ChartPlot*>& plots);
 };
 

@@ -62,6 +62,8 @@ std::optional<std::string> RunFileDialog(const TFileDialogOptions& options, bool
   if (!options.DefaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExtension));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.AskOverwrite);
+  if (save && !options.FileName.empty())
+    dialog.selectFile(QString::fromStdString(options.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }
@@ -269,7 +271,8 @@ std::optional<std::string> TScriptedDialogs::OpenFile(const TFileDialogOptions& 
 }
 
 std::optional<std::string> TScriptedDialogs::SaveFile(const TFileDialogOptions& options) {
-  records_.push_back({TDialogKind::SaveFile, options.Title, options.StartDir});
+  records_.push_back(
+      {TDialogKind::SaveFile, options.Title, options.StartDir, false, options.FileName});
   return Take(TDialogKind::SaveFile, options.Title).Path;
 }
 

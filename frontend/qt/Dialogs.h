@@ -41,6 +41,7 @@ struct TFileDialogOptions {
   std::string Filter;            // "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*"
   std::string DefaultExtension;  // without the dot; added to a name that has none
   std::string StartDir;
+  std::string FileName;          // save: the name the chooser suggests in StartDir
   bool AskOverwrite = false;     // save: question before an existing file is replaced
 };
 
@@ -107,7 +108,7 @@ struct TDialogRecord {
   std::string Title;  // "Error", "Information", "Confirm"; the chooser's title
   std::string Text;   // the message; a chooser's start directory
   bool MayCreateFolders = false;
-  std::string Name = {};  // the name a save-folder chooser starts with
+  std::string Name = {};  // the name a save-folder or save-file chooser starts with
 };
 
 // The scripted implementation for tests and tools: records every dialog and

@@ -55,8 +55,6 @@ std::string TReadContext::TakeEndFault(const std::string& fileName) {
 
 // ---- texts shown ----
 
-std::string ShownText(std::string_view text) { return kirmel::PrintableText(text, text.size()); }
-
 std::string ShownMessage(std::string_view message) {
   std::string out;
   for (std::size_t start = 0;;) {

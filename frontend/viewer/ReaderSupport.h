@@ -38,6 +38,7 @@
 
 #include "frontend/editor/Parser.h"
 #include "frontend/model/KirExcpt.h"
+#include "platform/Printable.h"
 #include "platform/ReadOpen.h"
 
 namespace kirmel::fe {
@@ -164,11 +165,8 @@ class TReadContext {
   std::string spoilt_;  // the file that changed while it was read
 };
 
-// A text from a file or a name on disk as a message shows it: bytes that are
-// not text (control characters, bytes that are not UTF-8) as \xNN, the rest
-// as it is.  ShownMessage does the same for each line of a message, keeping
-// the CRs that join them.
-std::string ShownText(std::string_view text);
+// Each line of a message as ShownText (platform/Printable.h) shows it,
+// keeping the CRs that join them.
 std::string ShownMessage(std::string_view message);
 
 // How often ReadSteadily reads a file that changes while it is read.

@@ -1,6 +1,7 @@
 // The results viewer's concentration and distribution windows on the run
 // given to the tool: the concentration graph, the concentration in time
-// with its exposure table, and the distribution graph.
+// with its exposure table (also at its minimum size), and the distribution
+// graph.
 #include "frontend/gui/MainForm.h"
 #include "frontend/viewer/windows/ConcentrationGraph.h"
 #include "frontend/viewer/windows/ConcentrationTimeGraph.h"
@@ -22,7 +23,14 @@ void SaveGraph(TScreenContext& c, const char* name) {
 void RenderConcentrations(TScreenContext& c) {
   if (c.RunDir.empty()) return;
   SaveGraph<viewer::TConcentrationGraphForm>(c, "TConcentrationGraphForm");
-  SaveGraph<viewer::TConcentrationTimeGraphForm>(c, "TConcentrationTimeGraphForm");
+  {
+    viewer::TConcentrationTimeGraphForm form(&c.Main, c.RunDir);
+    c.Save(&form, "TConcentrationTimeGraphForm");
+    // At its minimum size too, where its charts must still read.
+    form.resize(form.minimumSize());
+    c.Save(&form, "TConcentrationTimeGraphForm-Minimum");
+    form.hide();
+  }
   SaveGraph<viewer::TDistributionGraphForm>(c, "TDistributionGraphForm");
 }
 

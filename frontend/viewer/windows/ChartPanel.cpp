@@ -9,6 +9,7 @@
 #include "frontend/plot/ChartPlot.h"
 #include "frontend/qt/Dialogs.h"
 #include "frontend/qt/Fields.h"
+#include "frontend/viewer/windows/ChartPrinting.h"
 
 namespace kirmel::viewer {
 
@@ -38,7 +39,6 @@ TChartPanel::TChartPanel(const QString& name, const QString& zoomName, QWidget* 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(plot_);
-  plot_->setMinimumSize(200, 150);
   if (!zoomName.isEmpty()) {
     zoom_ = new QToolButton(plot_);
     zoom_->setObjectName(zoomName);
@@ -48,17 +48,22 @@ TChartPanel::TChartPanel(const QString& name, const QString& zoomName, QWidget* 
     zoom_->setAutoRaise(true);
     zoom_->move(2, 2);
     connect(zoom_, &QToolButton::clicked, this, &TChartPanel::ZoomClicked);
+    // The button stands beside the chart's title, never on it or on the axes.
+    const QSize button = zoom_->sizeHint();
+    plot_->KeepCornerFree(QSize(button.width() + 4, button.height() + 2));
   }
 }
 
 void TChartPanel::Redraw() { plot_->Draw(Chart, qt::DecimalSeparator()); }
 
-void SaveAsBitmap(TChartPanel& panel) {
+void SaveAsBitmap(TChartPanel& panel, const std::string& runDir, const std::string& windowTitle) {
   qt::TFileDialogOptions options;
   options.Title = "Save graph as bitmap";
   options.Filter = "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*";
   options.DefaultExtension = "bmp";
   options.AskOverwrite = true;
+  options.StartDir = SaveDirectory(runDir);
+  options.FileName = SuggestedFileName(windowTitle, panel.Chart.Title, ".bmp");
   const std::optional<std::string> file = qt::TheDialogs().SaveFile(options);
   if (!file) return;
   if (!fe::SaveChartBitmap(panel.Chart, QString::fromStdString(*file), panel.Plot()->size(),

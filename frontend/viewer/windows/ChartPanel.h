@@ -1,5 +1,7 @@
 // A chart of a graph window: the chart model, the plot that draws it and,
-// optionally, a zoom button in the chart's top left corner.
+// optionally, a zoom button in the chart's top left corner, beside its
+// title.  The panel is never smaller than the chart needs to read whole
+// (ChartPlot::minimumSizeHint).
 //
 // The window fills Chart, then calls Redraw.  The zoom button only signals;
 // the window decides what to enlarge and how (see EnlargeChart in
@@ -42,8 +44,10 @@ class TChartPanel : public QWidget {
   QToolButton* zoom_ = nullptr;
 };
 
-// "Save as BMP": asks for a file and saves the panel's chart there as a
-// bitmap of the plot's size, then says where it went or that it could not.
-void SaveAsBitmap(TChartPanel& panel);
+// "Save as BMP": asks for a file, in the folder of the run (SaveDirectory)
+// with a name made from the window's title and the chart's, and saves the
+// panel's chart there as a bitmap of the plot's size, then says where it
+// went or that it could not.
+void SaveAsBitmap(TChartPanel& panel, const std::string& runDir, const std::string& windowTitle);
 
 }  // namespace kirmel::viewer

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <string_view>
 
 #include "frontend/plot/ChartPlot.h"
 #include "frontend/qt/Dialogs.h"
@@ -163,11 +164,8 @@ bool SavePageAsPdf(const std::string& title, TPageFrame frame, const TPageDraw& 
   options.Filter = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*";
   options.DefaultExtension = "pdf";
   options.AskOverwrite = true;
-  // Never the working directory, which for a program started from the
-  // desktop is "/".
-  options.StartDir = !runDir.empty() && QFileInfo(QString::fromStdString(runDir)).isDir()
-                         ? runDir
-                         : QDir::homePath().toStdString();
+  options.StartDir = SaveDirectory(runDir);
+  options.FileName = SuggestedFileName(title, "", ".pdf");
   const std::optional<std::string> file = qt::TheDialogs().SaveFile(options);
   if (!file) return false;
   TPdfPagePrinter pdf(*file, PdfPageLayout());
@@ -183,6 +181,36 @@ bool SavePageAsPdf(const std::string& title, TPageFrame frame, const TPageDraw& 
 }
 
 }  // namespace
+
+std::string SaveDirectory(const std::string& runDir) {
+  // Never the working directory, which for a program started from the
+  // desktop is "/".
+  return !runDir.empty() && QFileInfo(QString::fromStdString(runDir)).isDir()
+             ? runDir
+             : QDir::homePath().toStdString();
+}
+
+std::string SuggestedFileName(const std::string& title, const std::string& chartTitle,
+                              const std::string& extension) {
+  // Within the 255 bytes of a name on any file system, the extension besides.
+  constexpr std::size_t kLongest = 200;
+  std::string name = title;
+  if (!chartTitle.empty() && chartTitle != title)
+    name += name.empty() ? chartTitle : " - " + chartTitle;
+  constexpr std::string_view kRefused = "/\\:*?\"<>|";
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || kRefused.find(c) != std::string_view::npos) c = '_';
+  }
+  if (name.size() > kLongest) {
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  const std::size_t first = name.find_first_not_of(" .");
+  if (first == std::string::npos) return "chart" + extension;
+  return name.substr(first, name.find_last_not_of(" .") - first + 1) + extension;
+}
 
 bool PrintGraphPage(const std::string& title, TPageFrame frame, const TPageDraw& draw,
                     const std::string& runDir) {

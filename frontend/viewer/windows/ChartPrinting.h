@@ -109,11 +109,23 @@ enum class TPageFrame { Full, Half };
 // The inner area of the page frame, as Left, Top, Width, Height.
 using TPageDraw = std::function<void(QPainter& painter, const QRect& area)>;
 
+// The folder a chooser of a file to save from a graph window opens in:
+// `runDir` (the folder of the run the window shows) when that is a folder,
+// else the home folder, never the working directory.
+std::string SaveDirectory(const std::string& runDir);
+
+// A file name made from a window's title (and a chart's, when it has one)
+// for a chooser to suggest: "title - chart title" + `extension`, with the
+// characters that a file name cannot hold, or that other systems' disks
+// refuse, and control characters as "_", without blanks or dots at either
+// end, and short enough for any file system; "chart" when nothing is left.
+std::string SuggestedFileName(const std::string& title, const std::string& chartTitle,
+                              const std::string& extension);
+
 // Prints one page on ThePagePrinter(): the frame with `title`, then `draw`
 // into the frame's inner area, with the messages described above; with no
-// printer installed, offers the page as a PDF file, in `runDir` (the folder
-// of the run the page shows) when that is a folder.  True when the page was
-// printed or saved.
+// printer installed, offers the page as a PDF file named after `title`, in
+// SaveDirectory(runDir).  True when the page was printed or saved.
 bool PrintGraphPage(const std::string& title, TPageFrame frame, const TPageDraw& draw,
                     const std::string& runDir);
 

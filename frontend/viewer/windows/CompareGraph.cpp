@@ -59,7 +59,7 @@ void TFrmCompareGraph::BtnAxisOptionsClick() {
   if (ShowAxisOptions(this, CompareChart())) Redraw();
 }
 
-void TFrmCompareGraph::BitBtnSaveClick() { SaveAsBitmap(*chart_); }
+void TFrmCompareGraph::BitBtnSaveClick() { SaveAsBitmap(*chart_, RunDir, GraphTitle); }
 
 void TFrmCompareGraph::BitBtnPrintClick() {
   PrintGraphPage(GraphTitle, TPageFrame::Half, [this](QPainter& painter, const QRect& area) {

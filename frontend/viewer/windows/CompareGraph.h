@@ -19,7 +19,7 @@ class TFrmCompareGraph : public QDialog {
   explicit TFrmCompareGraph(QWidget* owner = nullptr);
 
   // The title of the printed page, and the folder of the run compared
-  // (where a page saved as PDF goes); set before showing.
+  // (where a bitmap or a page saved as PDF goes); set before showing.
   std::string GraphTitle;
   std::string RunDir;
 

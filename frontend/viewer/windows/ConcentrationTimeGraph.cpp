@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,12 @@ constexpr const char* kTitle = "Concentration of pesticide in time";
 constexpr const char* kRowTitles[4] = {"EC0", "TWAEC4", "TWAEC21", "TWAEC28"};
 // The concentration of a maximum that KIRMEL did not write.
 constexpr const char* kNotWritten = "not written";
+// The room between the exposure table's texts and its lines, in screen
+// pixels: above and below each row on screen, and inside the frame of the
+// printed table.
+constexpr int kCellPadding = 3;
+// The logical resolution of a screen, in pixels per inch.
+constexpr int kScreenDpi = 96;
 
 QCheckBox* CheckBox(int number, int tag) {
   auto* check = new QCheckBox(QStringLiteral("Series %1").arg(tag));
@@ -131,9 +138,10 @@ TConcentrationTimeGraphForm::TConcentrationTimeGraphForm(QWidget* owner, std::st
     grid_->setColumnWidth(c, w);
     gridWidth += w;
   }
-  grid_->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
-  grid_->setFixedSize(gridWidth, grid_->horizontalHeader()->sizeHint().height() +
-                                     4 * (metrics.height() + 6) + 2 * grid_->frameWidth());
+  const int rowHeight = metrics.height() + 2 * kCellPadding;
+  grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
+  grid_->setFixedSize(gridWidth, grid_->horizontalHeader()->sizeHint().height() + 4 * rowHeight +
+                                     2 * grid_->frameWidth());
 
   markers_->setObjectName(QStringLiteral("ChckMarkers"));
   connect(markers_, &QCheckBox::clicked, this, qt::GuardedSlot([this] { ChckMarkersClick(); }));
@@ -371,8 +379,12 @@ void TConcentrationTimeGraphForm::PrintExposureTable(QPainter& painter, int x, i
     w = std::max(w, x2 - x + TextWidth(painter, conc));
     y += h;
   }
-  const int d4 = DevicePixels(painter, 4);
-  painter.drawRect(QRect(QPoint(x - d4, y0 - d4), QPoint(x + w + DevicePixels(painter, 8), y + d4)));
+  // The frame stands as far from the texts as the lines of the table on
+  // screen, its pen's width besides.
+  const int pad = static_cast<int>(std::lround(double(kCellPadding) *
+                                              painter.device()->logicalDpiY() / kScreenDpi)) +
+                  painter.pen().width();
+  painter.drawRect(QRect(QPoint(x - pad, y0 - pad), QPoint(x + w + pad, y + pad)));
 }
 
 }  // namespace kirmel::viewer

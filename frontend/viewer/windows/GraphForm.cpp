@@ -238,7 +238,7 @@ void TGraphForm::BtnAxisOptionsClick() {
   if (ShowAxisOptions(this, Chart1())) chart_->Redraw();
 }
 
-void TGraphForm::BitBtnSaveClick() { SaveAsBitmap(*chart_); }
+void TGraphForm::BitBtnSaveClick() { SaveAsBitmap(*chart_, RunDir, GraphTitle); }
 
 void TGraphForm::BitBtnPrintClick() {
   PrintGraphPage(GraphTitle, TPageFrame::Half, [this](QPainter& painter, const QRect& area) {

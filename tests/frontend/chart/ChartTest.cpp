@@ -108,12 +108,31 @@ TEST(ChartAxes, AxisMaxHelpersAndSafeOrder) {
   EXPECT_EQ(hidden.AxisRange(TAxisSide::Left), std::make_pair(0.0, 1.0));
 
   // Flat data: a range of zero width opens by 1 on each automatic side, so
-  // a run without pesticide in a compartment still gets an axis.
+  // a run without pesticide in a compartment still gets an axis, but not
+  // across 0: zeros (a run that stopped at its first output time, on both
+  // axes) run from 0, and values of one sign show no values of the other.
   TChart flat;
   flat.Series = {Line({{0, 5}, {10, 5}}), Line({{20, 5}})};
   EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(4.0, 6.0));
   flat.Series = {Line({{0, 0}, {10, 0}})};
-  EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(-1.0, 1.0));
+  EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(0.0, 1.0));
+  flat.Series = {Line({{0, 0.25}})};
+  EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(0.0, 1.25));
+  EXPECT_EQ(flat.AxisRange(TAxisSide::Bottom), std::make_pair(0.0, 1.0));
+  flat.Series = {Line({{-0.5, -0.25}})};
+  EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(-1.25, 0.0));
+  EXPECT_EQ(flat.AxisRange(TAxisSide::Bottom), std::make_pair(-1.5, 0.0));
+  // Axes from 0 over nothing but zeros (or nothing at all) still run
+  // upward.
+  for (double max : {0.0, -3.0}) {
+    SetLeftAxisMax(flat, max);
+    SetBottomAxisMax(flat, max);
+    EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(0.0, 1.0)) << max;
+    EXPECT_EQ(flat.AxisRange(TAxisSide::Bottom), std::make_pair(0.0, 1.0)) << max;
+  }
+  flat.Bottom.SetAutomatic();
+  flat.Series = {Line({{0, 0}, {10, 0}})};
+  flat.Left.SetAutomatic();
   flat.Left.SetMinimum(0);  // one end fixed: only the other side opens
   EXPECT_EQ(flat.AxisRange(TAxisSide::Left), std::make_pair(0.0, 1.0));
   flat.Left.SetAutomatic();

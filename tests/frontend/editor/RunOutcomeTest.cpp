@@ -178,6 +178,47 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
   EXPECT_EQ(fe::KernelLastLines("\n a\n b\n c\n d\n e\n" + positivity), positivityLines);
   EXPECT_EQ(fe::KernelLastLines("\n Routine\n\n ERROR in FOPENG: x\n"),
             (std::vector<std::string>{"ERROR in FOPENG: x"}));
+  // The data-file library's report of a file's syntax errors (as the
+  // library writes it), however many: from its heading to the end, without
+  // the lines that only mark a place, which a message box would not keep
+  // under what they mark.
+  const std::string syntax =
+      "Running the simulation. Please wait... \nCreated with KIRMEL-GUI v1.0\nDate: today\n"
+      " Data file   FILES.INP with  10 variables parsed by RDINDX\n" +
+      readFile(std::string(KIRMEL_TEST_DATA) + "/datafile/syntax_errors.console") +
+      "Press <Enter> to continue . . . \n";
+  const std::vector<std::string> syntaxLines = {
+      "Error(s) while reading from errors.inp",
+      "Line Error text Somewhere here",
+      "==== ========== ==============",
+      "2 After a value this is illegal [ttot = 30. nxwl = 12]",
+      "3 There must be another value [depth = 1.5, , 2.5]",
+      "4 Inconsistent variable type [alue that runs on past thirty']",
+      "5 New variable or next value expected [?depth]",
+      "8 Column type inconsistent [ 3.0 4]",
+      "9 Many digits, possible loss of accuracy, [prec = 1.00000000000000001]",
+      "10 Variable TTOT: name already used",
+      "11 Day invalid [when = 31-APR-1999 (x)]",
+      "11 No proper value separation [when = 31-APR-1999 (x)]",
+      "11 Next variable name or = expected [when = 31-APR-1999 (x)]",
+      "0 Unexpected End_Of_File",
+      "Number of errors in data file errors.inp: 10",
+      "Fatal execution error, press <Enter>"};
+  EXPECT_EQ(fe::KernelLastLines(syntax), syntaxLines);
+  // An earlier file's report of warnings alone did not stop the run; the
+  // report of the file that did begins at its own heading.
+  EXPECT_EQ(fe::KernelLastLines("\n Error(s) while reading from a.inp\n\n    9 Many digits\n" +
+                                syntax),
+            syntaxLines);
+  // A report whose heading lies before the part of the log that was read:
+  // from the first line read.
+  EXPECT_EQ(fe::KernelLastLines(syntax.substr(syntax.find("    5 New"))),
+            std::vector<std::string>(syntaxLines.begin() + 6, syntaxLines.end()));
+  // A report of warnings alone, long before a later stop, is not that
+  // stop's report.
+  EXPECT_EQ(fe::KernelLastLines(" Error(s) while reading from a.inp\n    9 Many digits\n" + days +
+                                days + days + positivity),
+            positivityLines);
   // No error: the last lines before the script's prompt, without the
   // kernel's own "Press <Enter>".
   std::string progress;
@@ -218,6 +259,35 @@ TEST(RunOutcome, TheKernelsLastConsoleLinesAreQuoted) {
   EXPECT_EQ(d.Outcome(dir, "run-1"),
             "KIRMEL stopped with exit status 1." + SeeMessages(dir) + CR +
                 "The last messages of KIRMEL on its console (\"" + dir + "/RUN.LOG\"):" + quoted);
+
+  // A report of twenty lines is quoted whole; a longer one keeps its first
+  // seventeen lines and its last two, and counts the lines between, which
+  // the log holds.
+  auto report = [](int errors) {
+    std::string text = "\n Error(s) while reading from W.INP\n\n Line Error text\n ==== ====\n";
+    for (int e = 1; e <= errors; ++e)
+      text += "   " + std::to_string(e) + " Value expected [x = @]\n" + std::string(52, ' ') +
+              "^\n";
+    return text + "\n\n Number of errors in data file W.INP:  " + std::to_string(errors) +
+           "\n Fatal execution error, press <Enter>\n";
+  };
+  const std::string head = "KIRMEL stopped with exit status 1." + CR +
+                           "The last messages of KIRMEL on its console (\"" + dir +
+                           "/RUN.LOG\"):" + CR + "  Error(s) while reading from W.INP" + CR +
+                           "  Line Error text" + CR + "  ==== ====";
+  fs::remove(dir + "/message.out");
+  d.dir.write("run/RUN.LOG", report(15));
+  std::string whole = head;
+  for (int e = 1; e <= 15; ++e) whole += CR + "  " + std::to_string(e) + " Value expected [x = @]";
+  EXPECT_EQ(d.Outcome(dir, "run-1"), whole + CR + "  Number of errors in data file W.INP: 15" +
+                                         CR + "  Fatal execution error, press <Enter>");
+  d.dir.write("run/RUN.LOG", report(40));
+  std::string capped = head;
+  for (int e = 1; e <= 14; ++e) capped += CR + "  " + std::to_string(e) + " Value expected [x = @]";
+  EXPECT_EQ(d.Outcome(dir, "run-1"), capped + CR + "  ... 26 more lines: see \"" + dir +
+                                         "/RUN.LOG\"" + CR +
+                                         "  Number of errors in data file W.INP: 40" + CR +
+                                         "  Fatal execution error, press <Enter>");
 }
 
 TEST(RunOutcome, ABatchListsEachRunThatFailed) {

@@ -504,8 +504,9 @@ TEST_F(RunFixture, EndToEndWithTheRealKernel) {
 }
 
 // The real kernel stopped by its input: first its names file names an input
-// file that is gone, then a real value lacks its decimal point.  The kernel
-// says so only on its console, and the failure message quotes its report
+// file that is gone, then a real value lacks its decimal point, then a file
+// has seven syntax errors.  The kernel says so only on its console (the
+// last in its message file too), and the failure message quotes its report
 // whole.
 TEST_F(RunFixture, TheRealKernelsErrorLineReachesTheMessage) {
   SeedExamples();
@@ -558,6 +559,30 @@ TEST_F(RunFixture, TheRealKernelsErrorLineReachesTheMessage) {
                          "  a single value from file " + wlnu + CR +
                          "  into REAL variable TTOT" + CR +
                          "  ERROR in RDDATA: On data file this variable is INTEGER");
+
+  // Seven syntax errors: the data-file library's report, whole, from its
+  // heading to the stop, without the lines that only mark a place.
+  wrap("sed -i -e 's/^\\( *betawl = 0.5\\)/\\1 x/' -e 's/^\\( *thetawl = 1.\\)/\\1,,/' "
+       "-e 's/^\\( *deltwl = 600.\\)/\\10.0/' -e 's/^\\( *xdit = \\)/\\1@/' "
+       "-e 's/^\\( *xfb = 0.\\)/\\1 0. 1/' -e 's/^\\( *nxsefb = 0\\)/\\1 = 2/' "
+       "-e 's/^\\( *leseeb = \\)0./\\1/' " +
+       fe::ShellQuote(wlnu));
+  dialogs->AnswerConfirm(true);
+  Click("RunKirmelButton");
+  ASSERT_TRUE(WaitEnds(120000));
+  ASSERT_EQ(Errors().size(), 3u);
+  EXPECT_EQ(Errors()[2], failed + "  Error(s) while reading from " + wlnu + CR +
+                             "  Line Error text Somewhere here" + CR +
+                             "  ==== ========== ==============" + CR +
+                             "  17 After a value this is illegal [ betawl = 0.5 x ]" + CR +
+                             "  19 There must be another value [= 1.,, ! uni]" + CR +
+                             "  27 No proper value separation [ deltwl = 600.0.0 ]" + CR +
+                             "  37 Value expected [ xdit = @320. ]" + CR +
+                             "  39 Inconsistent variable type [ xfb = 0. 0. 1 ]" + CR +
+                             "  51 Illegal after INTEGER value [ nxsefb = 0 = 2 ]" + CR +
+                             "  0 Unexpected End_Of_File" + CR +
+                             "  Number of errors in data file " + wlnu + ": 7" + CR +
+                             "  Fatal execution error, press <Enter>");
 }
 
 // The real kernel with its run directory on a filesystem that fills up

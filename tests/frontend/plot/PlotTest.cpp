@@ -232,6 +232,67 @@ TEST(ChartPlot, RenderAndBitmap) {
                                QSize(640, 420)));
 }
 
+// A run that stopped at its first output time gives series of one point,
+// which no line shows: each shows its marker, with markers off, whole on
+// the edge of the plot area too.  A series of more points does not.
+TEST(ChartPlot, ASeriesOfOnePointShowsItsMarker) {
+  TChart lone;
+  TSeries line;
+  line.Color = colors::Red;
+  line.Add(0, 0);  // on the corner of the plot area
+  TSeries area;
+  area.Kind = TSeriesKind::Area;
+  area.Color = colors::Blue;
+  area.Add(1, 2);
+  TSeries step;
+  step.Kind = TSeriesKind::StepLine;
+  step.Color = colors::Lime;
+  step.Add(2, 4);
+  TSeries profile;
+  profile.XOrder = TSortOrder::None;
+  profile.Color = colors::Fuchsia;
+  profile.Add(std::nan(""), 1);  // not drawn
+  profile.Add(2, 1);
+  TSeries pair;
+  pair.Add(0, 1);
+  pair.Add(2, 3);
+  lone.Series = {line, area, step, profile, pair};
+  lone.LegendVisible = false;
+  ChartPlot plot;
+  plot.resize(400, 300);
+  plot.Draw(lone);
+  plot.replot(QCustomPlot::rpImmediateRefresh);
+  auto* graph = qobject_cast<QCPGraph*>(plot.plottable(plot.plottableCount() - 1));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->scatterStyle().isNone());
+
+  const QImage image = plot.toPixmap(400, 300).toImage();
+  // Pixels of about the colour `c` (a marker's edge is smoothed) in `r`.
+  auto about = [&](QColor c, const QRect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+      for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (std::abs(p.red() - c.red()) < 100 && std::abs(p.green() - c.green()) < 100 &&
+            std::abs(p.blue() - c.blue()) < 100)
+          ++n;
+      }
+    return n;
+  };
+  const QPoint corner(int(plot.xAxis->coordToPixel(0)), int(plot.yAxis->coordToPixel(0)));
+  EXPECT_EQ(plot.xAxis->range(), QCPRange(0, 2));
+  EXPECT_EQ(plot.yAxis->range(), QCPRange(0, 4));
+  // Left of and below the plot area: the marker's outer half.
+  EXPECT_GT(about(Qt::red, QRect(corner.x() - 6, corner.y() - 6, 6, 13)), 0);
+  EXPECT_GT(about(Qt::red, QRect(corner.x() - 6, corner.y() + 1, 13, 6)), 0);
+  for (auto [colour, x, y] : {std::tuple{QColor(Qt::blue), 1.0, 2.0}, {QColor(Qt::green), 2.0, 4.0},
+                              {QColor(Qt::magenta), 2.0, 1.0}}) {
+    const QPoint at(int(plot.xAxis->coordToPixel(x)), int(plot.yAxis->coordToPixel(y)));
+    EXPECT_GT(about(colour, QRect(at - QPoint(4, 4), at + QPoint(4, 4))), 2)
+        << colour.name().toStdString();
+  }
+}
+
 TEST(ChartPlot, PrintIntoRectangle) {
   TempDir dir;
   TChart chart = Sample();

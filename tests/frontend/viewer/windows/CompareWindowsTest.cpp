@@ -190,10 +190,16 @@ TEST_F(CompareWindows, TwoRunsAtOneTimeFromChoiceToPrintedChart) {
       EXPECT_GT(Inked(shown, shown.rect()), shown.width() * shown.height() / 50);
       EXPECT_TRUE(HasColourOrShade(shown, QColor(0, 0, 255)));
 
+      // The chooser opens in the folder of run 1, with a name made from the
+      // window's title and the chart's.
       const std::string bmp = out.file("compare.bmp");
       dialogs->AnswerSaveFile(bmp);
       Click(g, "BitBtnSave");
       EXPECT_EQ(dialogs.LastInfo(), "Bitmap saved to \"" + bmp + "\"");
+      const qt::TDialogRecord& chooser = dialogs->Records()[dialogs->Records().size() - 2];
+      EXPECT_EQ(chooser.Kind, qt::TDialogKind::SaveFile);
+      EXPECT_EQ(chooser.Text, example);
+      EXPECT_EQ(chooser.Name, "Concentration of pesticide in waterbody - Water layer.bmp");
       QImage back;
       ASSERT_TRUE(back.load(QString::fromStdString(bmp), "BMP"));
       EXPECT_EQ(back.size(), g->CompareChartPanel()->Plot()->size());

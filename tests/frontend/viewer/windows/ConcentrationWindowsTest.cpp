@@ -29,6 +29,7 @@
 #include "frontend/viewer/windows/DistributionGraph.h"
 #include "frontend/viewer/windows/GraphForm.h"
 #include "frontend/viewer/windows/GraphMenu.h"
+#include "frontend/viewer/windows/MassBalanceForms.h"
 #include "frontend/viewer/windows/PickLists.h"
 #include "qtcommon/Images.h"
 #include "qtcommon/OnModal.h"
@@ -59,6 +60,36 @@ void CopyExample(const TempDir& run, const std::vector<std::string>& without = {
 }
 
 using ConcentrationWindows = ViewerWindowsFixture;
+
+// Every chart of a window on a run that stopped at its first output time:
+// each series is one point, drawn as its marker (markers are off), and
+// both axes run from 0 upward, whether the values are all 0 or not.
+void ExpectOnePointCharts(QWidget& window) {
+  const QList<TChartPanel*> panels = window.findChildren<TChartPanel*>();
+  ASSERT_FALSE(panels.empty()) << window.objectName().toStdString();
+  for (const TChartPanel* panel : panels) {
+    const std::string name = panel->objectName().toStdString();
+    const TChart& chart = panel->Chart;
+    ASSERT_FALSE(chart.Series.empty()) << name;
+    for (const TSeries& s : chart.Series) {
+      EXPECT_EQ(s.Points.size(), 1u) << name << " " << s.Title;
+      EXPECT_FALSE(s.Marker.Visible) << name << " " << s.Title;
+    }
+    for (fe::TAxisSide side : {fe::TAxisSide::Left, fe::TAxisSide::Bottom}) {
+      const auto [lo, hi] = chart.AxisRange(side);
+      EXPECT_EQ(lo, 0) << name;
+      EXPECT_GT(hi, 0) << name;
+    }
+    fe::ChartPlot& plot = *panel->Plot();
+    EXPECT_EQ(plot.yAxis->range().lower, 0) << name;
+    ASSERT_EQ(plot.plottableCount(), static_cast<int>(chart.Series.size())) << name;
+    for (int i = 0; i < plot.plottableCount(); ++i) {
+      auto* graph = qobject_cast<QCPGraph*>(plot.plottable(i));
+      ASSERT_NE(graph, nullptr) << name;
+      EXPECT_FALSE(graph->scatterStyle().isNone()) << name << " " << i;
+    }
+  }
+}
 
 // ---- concentration graph ----
 
@@ -341,16 +372,59 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfTheExample) {
   EXPECT_GT(Inked(page, QRect(127, 988, 986, 524)), 5000);
   EXPECT_GT(Inked(page, QRect(60, 185, 300, 190)), 1500);
   EXPECT_EQ(Inked(page, QRect(600, 185, 400, 150)), 0);  // beside the table
+  // The table's frame: its lines are the rows and columns of the region
+  // inked most of their length.  Inside it, the texts keep off the frame by
+  // the padding of the table on screen (3 screen pixels, 5 at 150 dots per
+  // inch, inside the line).
+  const QRect region(20, 150, 420, 235);  // below the title band, above the charts
+  std::vector<int> rows, columns;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    if (Inked(page, QRect(region.left(), y, region.width(), 1)) > 200) rows.push_back(y);
+  for (int x = region.left(); x <= region.right(); ++x)
+    if (Inked(page, QRect(x, region.top(), 1, region.height())) > 120) columns.push_back(x);
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_GE(columns.size(), 2u);
+  const QRect inside(QPoint(columns.front() + 3, rows.front() + 3),
+                     QPoint(columns.back() - 3, rows.back() - 3));
+  ASSERT_GT(inside.height(), 100);
+  ASSERT_GT(inside.width(), 200);
+  EXPECT_GT(Inked(page, inside), 1500);
+  for (const QRect& band : {QRect(inside.left(), inside.top(), inside.width(), 4),
+                            QRect(inside.left(), inside.bottom() - 3, inside.width(), 4),
+                            QRect(inside.left(), inside.top(), 4, inside.height()),
+                            QRect(inside.right() - 3, inside.top(), 4, inside.height())})
+    EXPECT_EQ(Inked(page, band), 0) << band.x() << "," << band.y() << " " << band.width() << "x"
+                                    << band.height();
 
-  // At the window's smallest size the time axes of both charts keep their
-  // labels apart, with one label at least.
+  // At the window's smallest size, which a screen of 1024 x 768 holds with
+  // room for the frame, each chart reads whole: its title beside the zoom
+  // button, which covers neither the title nor the axes; the value axis's
+  // title along the plot area; the legend unsqueezed; two time labels at
+  // least, apart.
+  EXPECT_LE(form.minimumSizeHint().width(), 1000);
+  EXPECT_LE(form.minimumSizeHint().height(), 700);
   form.resize(form.minimumSizeHint());
   Settle();
   for (const TChartPanel* panel : {&form.WaterLayerGraph(), &form.SedimentGraph()}) {
-    const QCPAxis* time = panel->Plot()->xAxis;
+    const std::string name = panel->objectName().toStdString();
+    fe::ChartPlot& plot = *panel->Plot();
+    const QRect zoom = panel->ZoomButton()->geometry();
+    auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0));
+    ASSERT_NE(title, nullptr) << name;
+    EXPECT_GE(title->rect().width(), QFontMetrics(title->font()).horizontalAdvance(title->text()))
+        << name;
+    EXPECT_FALSE(zoom.intersects(title->rect())) << name;
+    EXPECT_FALSE(zoom.intersects(plot.axisRect()->outerRect())) << name;
+    EXPECT_GE(plot.axisRect()->height(),
+              QFontMetrics(plot.yAxis->labelFont()).horizontalAdvance(plot.yAxis->label()))
+        << name;
+    EXPECT_TRUE(plot.rect().contains(plot.legend->outerRect())) << name;
+    EXPECT_GE(plot.legend->outerRect().width(), plot.legend->minimumOuterSizeHint().width())
+        << name;
+    const QCPAxis* time = plot.xAxis;
     std::string overlap;
     EXPECT_TRUE(LabelsApart(time, overlap)) << overlap;
-    EXPECT_FALSE(WrittenLabels(time).isEmpty());
+    EXPECT_GE(WrittenLabels(time).size(), 2) << name;
   }
 }
 
@@ -413,7 +487,24 @@ TEST_F(ConcentrationWindows, ConcentrationInTimeOfARunStoppedShort) {
       EXPECT_EQ(form.StrGridExpConc()->Cell(1, r), "") << r;
       EXPECT_EQ(form.StrGridExpConc()->Cell(2, r), "not written") << r;
     }
+    ExpectOnePointCharts(form);
   }
+  // The distribution and both mass balances of that run, which has no
+  // pesticide in its sediment yet.
+  TDistributionGraphForm distribution(nullptr, run.str());
+  TMassBalanceWLGraphForm waterLayer(nullptr, run.str());
+  TMassBalanceSedGraphForm sediment(nullptr, run.str());
+  for (TGraphWindow* window :
+       std::initializer_list<TGraphWindow*>{&distribution, &waterLayer, &sediment}) {
+    window->show();
+    Settle();
+    EXPECT_FALSE(window->ReadFailed());
+    ExpectOnePointCharts(*window);
+    window->hide();
+  }
+  EXPECT_EQ(fe::ChartMaxY(sediment.Positive().Chart), 0);
+  EXPECT_EQ(sediment.Positive().Chart.AxisRange(fe::TAxisSide::Left), std::make_pair(0.0, 1.0));
+  EXPECT_TRUE(dialogs->Errors().empty()) << dialogs->Errors()[0];
   std::string sed = readFile(run.file("wbsco080.out"));
   sed.replace(sed.find("   0.000    3") + 27, 2, "##");  // in the concentration
   run.write("wbsco080.out", sed);

@@ -129,11 +129,24 @@ TEST_F(PrintToPdf, TheChooserOpensInTheRunsFolderAndFailedSavesChangeNothing) {
   TMassBalanceWLGraphForm form(nullptr, run);
   form.show();
   Settle();
-  auto startDirOfLastChooser = [&] {
+  auto lastChooser = [&] {
     for (auto r = dialogs->Records().rbegin(); r != dialogs->Records().rend(); ++r)
-      if (r->Kind == qt::TDialogKind::SaveFile) return r->Text;
-    return std::string("(no file chooser)");
+      if (r->Kind == qt::TDialogKind::SaveFile) return *r;
+    return qt::TDialogRecord{qt::TDialogKind::SaveFile, "(no file chooser)", ""};
   };
+  auto startDirOfLastChooser = [&] { return lastChooser().Text; };
+  // The name suggested: the page's title.
+  const std::string suggested = "Mass balance of pesticide in water layer.pdf";
+  // Made safe: no separator, nothing another system's disk refuses, no
+  // control character, no hidden or empty name, no name too long.
+  EXPECT_EQ(SuggestedFileName("Conc. (µg/L): a*b?", "\x01<2>|\"x\"\\", ".bmp"),
+            "Conc. (µg_L)_ a_b_ - __2___x__.bmp");
+  EXPECT_EQ(SuggestedFileName(" .hidden. ", "", ".pdf"), "hidden.pdf");
+  EXPECT_EQ(SuggestedFileName(" . ", "", ".pdf"), "chart.pdf");
+  EXPECT_EQ(SuggestedFileName("", "Water layer", ".bmp"), "Water layer.bmp");
+  std::string longest;
+  for (int i = 0; i < 150; ++i) longest += "\xc3\xa9";
+  EXPECT_EQ(SuggestedFileName(longest, "", ".pdf"), longest.substr(0, 200) + ".pdf");
   TempDir dir;
   const std::string pdf = dir.write("old.pdf", "the user's file");
 
@@ -145,6 +158,7 @@ TEST_F(PrintToPdf, TheChooserOpensInTheRunsFolderAndFailedSavesChangeNothing) {
   Click(&form, "SpeedBtnPrint");
   EXPECT_EQ(dialogs->Records().size(), 3u);
   EXPECT_EQ(startDirOfLastChooser(), run);
+  EXPECT_EQ(lastChooser().Name, suggested);
   EXPECT_TRUE(dialogs->Infos().empty());
   EXPECT_TRUE(dialogs->Errors().empty());
   // From the enlarged chart too.
@@ -152,6 +166,13 @@ TEST_F(PrintToPdf, TheChooserOpensInTheRunsFolderAndFailedSavesChangeNothing) {
     dialogs->AnswerConfirm(true).AnswerSaveFile(std::nullopt);
     Click(graph, "BitBtnPrint");
     EXPECT_EQ(startDirOfLastChooser(), run);
+    EXPECT_EQ(lastChooser().Name, suggested);
+    // Save as BMP there: in the run's folder too, named after the window
+    // and the chart.
+    dialogs->AnswerSaveFile(std::nullopt);
+    Click(graph, "BitBtnSave");
+    EXPECT_EQ(startDirOfLastChooser(), run);
+    EXPECT_EQ(lastChooser().Name, "Mass balance of pesticide in water layer - Positive terms.bmp");
     graph->accept();
   });
   Click(&form, "SpeedBtnZoom1");
@@ -191,6 +212,7 @@ TEST_F(PrintToPdf, TheChooserOpensInTheRunsFolderAndFailedSavesChangeNothing) {
   dialogs->AnswerConfirm(true).AnswerSaveFile(std::nullopt);
   Click(&form, "SpeedBtnPrint");
   EXPECT_EQ(startDirOfLastChooser(), QDir::homePath().toStdString());
+  EXPECT_EQ(lastChooser().Name, suggested);
   EXPECT_EQ(dialogs->Errors().size(), 1u);
 }
 

@@ -195,7 +195,7 @@ TEST_F(ViewerWindows, FileCutShortKeepsTheRowsBefore) {
                                      "written.\rKIRMEL stopped while it wrote wlmb.out: what "
                                      "stands before their cut ends is shown."});
   for (const TSeries& s : empty.Negative().Chart.Series) EXPECT_TRUE(s.Points.empty());
-  EXPECT_EQ(empty.Negative().Chart.Left.Maximum, 0);
+  EXPECT_EQ(empty.Negative().Chart.AxisRange(fe::TAxisSide::Left), std::make_pair(0.0, 1.0));
   // Both charts are still drawn, with their titles, axes and legends: more
   // than a plot that was never given its chart shows.
   for (TChartPanel* panel : {&empty.Positive(), &empty.Negative()}) {
@@ -501,10 +501,16 @@ TEST_F(ViewerWindows, EnlargedChartSeriesTableBitmapAndPrint) {
 
     // A bitmap of what the window shows, read back; a place that cannot be
     // written says so instead of confirming.
+    // The chooser opens in the run's folder with a name made from the
+    // window's title and the chart's.
     const std::string bmp = dir.file("chart.bmp");
     dialogs->AnswerSaveFile(bmp);
     Click(g, "BitBtnSave");
     EXPECT_EQ(dialogs.LastInfo(), "Bitmap saved to \"" + bmp + "\"");
+    const qt::TDialogRecord& chooser = dialogs->Records()[dialogs->Records().size() - 2];
+    EXPECT_EQ(chooser.Kind, qt::TDialogKind::SaveFile);
+    EXPECT_EQ(chooser.Text, kExample);
+    EXPECT_EQ(chooser.Name, "Mass balance of pesticide in water layer - Positive terms.bmp");
     QImage back;
     ASSERT_TRUE(back.load(QString::fromStdString(bmp), "BMP"));
     EXPECT_EQ(back.size(), g->Chart1Panel()->Plot()->size());
