@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kernel/KernelState.h"
+#include "platform/OutputSchedule.h"
 
 namespace kirmel {
 
@@ -160,6 +161,10 @@ class Column {
   // sediment's time step.
   bool outWl_;
   bool outWb_;
+  // Whether the writer of `file` writes at this step.
+  bool writes(schedule::TFile file) const {
+    return schedule::WriterOf(file).SedimentStep ? outWb_ : outWl_;
+  }
 
   friend class Kernel;
 };

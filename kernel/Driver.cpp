@@ -178,6 +178,8 @@ long long Kernel::nodePasses() const {
 
 bool Kernel::isOutputTime(float dt) const { return schedule::IsOutputStep(s.j, dt, s.deltout); }
 
+bool Kernel::isOutputTime(schedule::TFile file) const { return isOutputTime(out::ruleStep(s, file)); }
+
 std::string Kernel::nodeFileName(std::string_view tmpl, int i) {
   std::string name(tmpl);
   auto pos = name.find("###");

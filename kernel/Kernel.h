@@ -11,6 +11,7 @@
 #include "datafile/Rd.h"
 #include "kernel/Column.h"
 #include "kernel/KernelState.h"
+#include "platform/OutputSchedule.h"
 #include "platform/Env.h"
 
 namespace kirmel {
@@ -41,6 +42,8 @@ class Kernel {
   void filin();
   // True at j = 0 and at every step whose time is an output time for time step dt.
   bool isOutputTime(float dt) const;
+  // The same for the writer of `file` (schedule::WriterOf).
+  bool isOutputTime(schedule::TFile file) const;
   // "ec###.out   " style template with ### replaced by node i (three digits).
   static std::string nodeFileName(std::string_view tmpl, int i);
   // Writes one line to the message file (unit 21).

@@ -218,9 +218,9 @@ void Kernel::wlmb() {
   }
 
   if (s.op_wlmb == 1) {
-    if (isOutputTime(s.deltwl)) {
+    if (isOutputTime(schedule::TFile::Wlmb)) {
       std::string& r = rec(s);
-      fmt::F(r, days(s.j, s.deltwl), 8, 3);
+      fmt::F(r, days(s, schedule::TFile::Wlmb), 8, 3);
       lineE(r, s.cuinsl);
       lineE(r, std::fabs(s.cuinwb));
       lineE(r, rem);
@@ -369,9 +369,9 @@ void Kernel::wlmbn() {
     }
 
     if (s.op_wlmbnodenr == 1) {
-      if (isOutputTime(s.deltwb)) {
+      if (isOutputTime(schedule::TFile::WlmbNode)) {
         std::string& r = rec(s);
-        fmt::F(r, days(s.j, s.deltwl), 8, 3);
+        fmt::F(r, days(s, schedule::TFile::WlmbNode), 8, 3);
         lineE(r, s.cuinsln[i] / dx);
         lineE(r, std::fabs(s.cuinfn[i]) / dx);
         lineE(r, std::fabs(s.cuinen[i]) / dx);
@@ -413,7 +413,10 @@ constexpr std::string_view kWbmbHead5 =
 const std::string& wbmbLine(std::string& r, const KernelState& s, const float* v, float missing,
                             float pct) {
   rec(r);
-  fmt::F(r, days(s.j, s.deltwb), 8, 3);
+  // The two files share their writer's rule.
+  static_assert(schedule::WriterOf(schedule::TFile::WbmbNode).PrintsSedimentStep ==
+                schedule::WriterOf(schedule::TFile::Wbmball).PrintsSedimentStep);
+  fmt::F(r, days(s, schedule::TFile::Wbmball), 8, 3);
   lineE(r, v[1]);
   lineE(r, v[4]);
   lineE(r, std::fabs(v[5]));
@@ -536,7 +539,7 @@ void Column::wbmb() {
   const float v[9] = {0.0f,      initial,     top,          rem,         b.cuinwl,
                       b.cuus, b.cuperc, b.cuoutwl, b.cutrfwb};
   if (nodeFileOn) {
-    if (outWb_) writeLine(unit, wbmbLine(c.rec, s, v, qumwb, pct));
+    if (writes(schedule::TFile::WbmbNode)) writeLine(unit, wbmbLine(c.rec, s, v, qumwb, pct));
     if (s.j == s.nt) closeOut(unit);
   }
 
@@ -631,7 +634,7 @@ void Kernel::wbTotal(int i, const float* v) {
                     "   g           %           g");
     units.writeLine(kUnitWbmball, " *");
   }
-  if (isOutputTime(s.deltwb)) units.writeLine(kUnitWbmball, wbmbLine(rec(s), s, s.wbtot, tmiss, tpct));
+  if (isOutputTime(schedule::TFile::Wbmball)) units.writeLine(kUnitWbmball, wbmbLine(rec(s), s, s.wbtot, tmiss, tpct));
   if (s.j == s.nt) closeOut(*this, kUnitWbmball);
 }
 

@@ -75,10 +75,22 @@ inline bool isWaterBodyNode(const KernelState& s, int i) {
 // Time of step j in days for time step dt.
 inline float days(int j, float dt) { return static_cast<float>(j) * dt / 86400.0f; }
 
-// True at the writer's last output time: an output time after which the run
-// ends before the next one.
-inline bool lastOutput(const KernelState& s, float dt) {
-  return schedule::EndsAfter(s.j, s.nt, dt, s.deltout);
+// The time step that decides the output steps of the writer of `file`, and
+// the one its time column is printed with (schedule::WriterOf).
+inline float ruleStep(const KernelState& s, schedule::TFile file) {
+  return schedule::WriterOf(file).SedimentStep ? s.deltwb : s.deltwl;
+}
+inline float printStep(const KernelState& s, schedule::TFile file) {
+  return schedule::WriterOf(file).PrintsSedimentStep ? s.deltwb : s.deltwl;
+}
+
+// The time of the current step in days, as the writer of `file` prints it.
+inline float days(const KernelState& s, schedule::TFile file) { return days(s.j, printStep(s, file)); }
+
+// True at the last output time of the writer of `file`: an output time
+// after which the run ends before the next one.
+inline bool lastOutput(const KernelState& s, schedule::TFile file) {
+  return schedule::EndsAfter(s.j, s.nt, ruleStep(s, file), s.deltout);
 }
 
 // A record buffer, emptied; its capacity is kept from line to line.

@@ -102,8 +102,8 @@ void Kernel::wlsocoout() {
     };
     for (std::string_view h : head) units.writeLine(kUnitWlsoco, h);
   }
-  if (isOutputTime(s.deltwl)) {
-    const float t = days(s.j, s.deltwl);
+  if (isOutputTime(schedule::TFile::Wlsoco)) {
+    const float t = days(s, schedule::TFile::Wlsoco);
     for (int i = 1; i <= s.nxnotot; ++i) {
       const float c = cwl(s, i);
       const float a = areaWl(s, i);
@@ -171,8 +171,8 @@ void Column::wbscoout() {
     };
     for (std::string_view h : head) writeLine(unit, h);
   }
-  if (outWl_) {
-    const float t = days(s.j, s.deltwl);
+  if (writes(schedule::TFile::Wbsco)) {
+    const float t = days(s, schedule::TFile::Wbsco);
     // Sums over the top layer: weighted by thickness for the concentrations,
     // unweighted for the percentages.
     float sumct = 0.0f, sumcl = 0.0f, sumxb = 0.0f;
@@ -218,7 +218,7 @@ namespace {
 // One data line of db###.out or dbdit.out, built in the record buffer r.
 const std::string& dbLine(std::string& r, const KernelState& s, const float* m) {
   r.clear();
-  fmt::F(r, days(s.j, s.deltwl), 8, 3);
+  fmt::F(r, days(s, schedule::TFile::Db), 8, 3);
   for (int n = 1; n <= 7; ++n) {
     fmt::X(r, 2);
     fmt::E(r, m[n], 10, 4);
@@ -288,7 +288,12 @@ void Column::dbout() {
               "   g         %         %");
     writeLine(kUnitDbdit, " *");
   }
-  if (outWb_) {
+  // dbdit.out is written with the last node's db###.out line: one rule.
+  static_assert(schedule::WriterOf(schedule::TFile::Db).SedimentStep ==
+                    schedule::WriterOf(schedule::TFile::Dbdit).SedimentStep &&
+                schedule::WriterOf(schedule::TFile::Db).PrintsSedimentStep ==
+                    schedule::WriterOf(schedule::TFile::Dbdit).PrintsSedimentStep);
+  if (writes(schedule::TFile::Db)) {
     // Masses per metre of watercourse at node i.
     float m[8];
     const float cw = cwl(s, i);
@@ -316,7 +321,7 @@ void Column::dbout() {
     for (int n = 1; n <= 7; ++n) s.dbmass[i][n] = m[n] * s.delx[i];
     if (i == last) dbdit();
     // A node file ends at its last output time.
-    if (nodeFileOn && lastOutput(s, s.deltwb)) closeOut(unit);
+    if (nodeFileOn && lastOutput(s, schedule::TFile::Db)) closeOut(unit);
   }
   if (s.j == s.nt) {
     if (nodeFileOn) closeOut(unit);

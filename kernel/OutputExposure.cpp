@@ -111,7 +111,7 @@ void Column::ecout() {
     }
   }
 
-  if (outWl_) {
+  if (writes(schedule::TFile::Ec)) {
     const float th = topThickness(s);
     if (s.j == 0) {
       openOut(kn_, unit, nodeFile("ec###.out   ", i));
@@ -164,7 +164,7 @@ void Column::ecout() {
     fmt::X(r, 3);
     fmt::I(r, s.j, 8);
     writeLine(unit, r);
-    if (lastOutput(s, s.deltwl) && isOpen(unit)) {
+    if (lastOutput(s, schedule::TFile::Ec) && isOpen(unit)) {
       writeTable(*this, s, c.rec, i, unit, m);
       closeOut(unit);
     }

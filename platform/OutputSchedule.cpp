@@ -1,6 +1,7 @@
 #include "platform/OutputSchedule.h"
 
 #include <cmath>
+#include <string>
 
 namespace kirmel::schedule {
 
@@ -34,6 +35,30 @@ bool IsOutputStep(int j, float dt, float deltout) {
 
 bool EndsAfter(int j, int nt, float dt, float deltout) {
   return static_cast<float>(nt - j) * dt < deltout;
+}
+
+std::optional<TFile> FileOfName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // "<prefix>###.out" with three digits.
+  const auto node = [&lower](std::string_view prefix) {
+    if (lower.size() != prefix.size() + 7 || lower.compare(0, prefix.size(), prefix) != 0)
+      return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + 3; ++i)
+      if (lower[i] < '0' || lower[i] > '9') return false;
+    return lower.compare(prefix.size() + 3, 4, ".out") == 0;
+  };
+  if (lower == "wlsoco.out") return TFile::Wlsoco;
+  if (lower == "wlmb.out") return TFile::Wlmb;
+  if (lower == "wbmball.out") return TFile::Wbmball;
+  if (lower == "dbdit.out") return TFile::Dbdit;
+  if (node("wlmb")) return TFile::WlmbNode;
+  if (node("wbsco")) return TFile::Wbsco;
+  if (node("wbmb")) return TFile::WbmbNode;
+  if (node("db")) return TFile::Db;
+  if (node("ec")) return TFile::Ec;
+  return std::nullopt;
 }
 
 int LastWrittenStep(int nt, float dt, float deltout, TClose close) {

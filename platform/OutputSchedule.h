@@ -15,6 +15,9 @@
 // another interval has passed.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace kirmel::schedule {
 
 // AMOD(a, b): a − b·INT(a/b) in single precision, INT truncating towards zero.
@@ -50,6 +53,53 @@ enum class TClose {
   AtLastStep,        // written to the last step (most files)
   AtLastOutputTime,  // ended at its last output time (distribution and exposure files)
 };
+
+// The kernel's time-series files.
+enum class TFile {
+  Wlsoco,    // wlsoco.out
+  Wlmb,      // wlmb.out
+  WlmbNode,  // wlmb###.out
+  Wbsco,     // wbsco###.out
+  WbmbNode,  // wbmb###.out
+  Wbmball,   // wbmball.out
+  Db,        // db###.out
+  Dbdit,     // dbdit.out
+  Ec,        // ec###.out (its table of maxima follows its last output line)
+};
+
+// How the writer of a file keeps to the schedule: which time step decides
+// its output steps and which one its time column is printed with (the
+// sediment's, deltwb, or the water layer's, deltwl), and how it ends its
+// file.  The kernel's writers take their rule from here, and so does the
+// viewer.
+struct TWriter {
+  bool SedimentStep = false;
+  bool PrintsSedimentStep = false;
+  TClose Close = TClose::AtLastStep;
+};
+constexpr TWriter WriterOf(TFile file) {
+  switch (file) {
+    case TFile::Wlsoco:
+    case TFile::Wlmb:
+    case TFile::Wbsco:
+      return {false, false, TClose::AtLastStep};
+    case TFile::Ec:
+      return {false, false, TClose::AtLastOutputTime};
+    case TFile::WlmbNode:
+    case TFile::Dbdit:
+      return {true, false, TClose::AtLastStep};
+    case TFile::Db:
+      return {true, false, TClose::AtLastOutputTime};
+    case TFile::WbmbNode:
+    case TFile::Wbmball:
+      return {true, true, TClose::AtLastStep};
+  }
+  return {};
+}
+
+// The file a kernel output file's name is, in any case ("WLSOCO.OUT",
+// "wbsco001.out"); nothing for another name.
+std::optional<TFile> FileOfName(std::string_view name);
 
 // The step of the last output line a writer writes in a run of steps
 // 0 .. nt: the last output step, or for a writer that ends at its last

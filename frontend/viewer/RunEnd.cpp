@@ -39,22 +39,8 @@ std::string Then(std::string text, const std::string& more) {
   return more.empty() ? text : text + kCR + more;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
-}
-
-// Whether `name` (lower case) is `prefix` + three digits + ".out".
-bool NodeFile(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + 7 || name.compare(0, prefix.size(), prefix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < prefix.size() + 3; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  return name.compare(prefix.size() + 3, 4, ".out") == 0;
 }
 
 // The blank-separated tokens of a line.
@@ -239,29 +225,17 @@ bool TRunEnd::BeforeStart(const timespec& modified) const {
 }
 
 TRunEnd::TWriter TRunEnd::WriterOf(const std::string& path) {
-  // Which step decides a writer's output times, which its printed times,
-  // and whether it ends its file at its last output time.
-  const std::string name = Lower(NameOf(path));
+  // The kernel's writers keep to the same rules (schedule::WriterOf).
+  const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
+  if (!file) return TWriter{};
+  const schedule::TWriter rule = schedule::WriterOf(*file);
   TWriter w;
   w.Known = true;
-  if (name == "wlsoco.out" || name == "wlmb.out" || NodeFile(name, "wbsco")) return w;
-  if (NodeFile(name, "ec")) {
-    w.EndsEarly = w.Exposure = true;
-    return w;
-  }
-  if (NodeFile(name, "wlmb") || name == "dbdit.out") {
-    w.Sediment = true;
-    return w;
-  }
-  if (NodeFile(name, "db")) {
-    w.Sediment = w.EndsEarly = true;
-    return w;
-  }
-  if (NodeFile(name, "wbmb") || name == "wbmball.out") {
-    w.Sediment = w.PrintsSediment = true;
-    return w;
-  }
-  return TWriter{};
+  w.Sediment = rule.SedimentStep;
+  w.PrintsSediment = rule.PrintsSedimentStep;
+  w.EndsEarly = rule.Close == schedule::TClose::AtLastOutputTime;
+  w.Exposure = *file == schedule::TFile::Ec;
+  return w;
 }
 
 std::optional<int> TRunEnd::LastStepOf(const TWriter& writer) const {
@@ -381,12 +355,12 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
                                      : *seen.Time > DaysOf(j.Writer, *last) + kTimeRounding))
       why = "it holds output times up to " + Days(*seen.Time, separator) +
             ", past this run's last output time (" + Days(DaysOf(j.Writer, *last), separator) + ")";
-    const std::string name = Lower(NameOf(path));
+    const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
     int rows = 0;
-    if (name == "wlsoco.out")
+    if (file == schedule::TFile::Wlsoco)
       rows = echo_->NumberOfFrontBufferSegments() + echo_->NumberOfWLSegments() +
              echo_->NumberOfEndBufferSegments();
-    else if (NodeFile(name, "wbsco"))
+    else if (file == schedule::TFile::Wbsco)
       rows = echo_->NumberOfSedimentSegments() + echo_->NumberOfLowerBufferSegments() + 1;
     if (!why.empty()) {
       context.Report(path, std::string("\"") + ShownText(path) +

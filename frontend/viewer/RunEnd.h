@@ -120,9 +120,10 @@ class TRunEnd : public TFileJudge {
   std::string Verdict(TReadContext& context);
 
  private:
-  // How a file of the run is written (from its name): by the water layer's
-  // step or the sediment's, and ended at the last step or at its last
-  // output time.
+  // How a file of the run is written (from its name, by the rule the
+  // kernel's writer follows, schedule::WriterOf): by the water layer's step
+  // or the sediment's, and ended at the last step or at its last output
+  // time.
   struct TWriter {
     bool Known = false;
     bool Sediment = false;      // the sediment's step decides its output times

@@ -88,6 +88,15 @@ TEST(OutputSchedule, TheLastOutputStepsOfSinglePrecision) {
   EXPECT_EQ(last(3600.0f, 0.5f, 1.0f, TClose::AtLastOutputTime), 0);
   // An interval shorter than a step is one step.
   EXPECT_EQ(CutInterval(60.0f, 600.0f).Seconds, 600.0f);
+  // The files by their names, in any case.
+  EXPECT_EQ(FileOfName("WBSCO001.OUT"), TFile::Wbsco);
+  EXPECT_EQ(FileOfName("wlmb080.out"), TFile::WlmbNode);
+  EXPECT_EQ(FileOfName("wlmb.out"), TFile::Wlmb);
+  EXPECT_EQ(FileOfName("db999.out"), TFile::Db);
+  EXPECT_EQ(FileOfName("dbdit.out"), TFile::Dbdit);
+  EXPECT_EQ(FileOfName("wbsco01.out"), std::nullopt);
+  EXPECT_EQ(FileOfName("ec00a.out"), std::nullopt);
+  EXPECT_EQ(FileOfName("input.out"), std::nullopt);
   // An interval longer than the run: step 0 is the only output time.
   EXPECT_EQ(last(900.0f, 10.0f, 25.0f, TClose::AtLastStep), 0);
 }
