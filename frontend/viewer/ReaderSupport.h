@@ -70,6 +70,10 @@ class TFileJudge {
   // false when its rows show it is not this run's (said through `context`).
   virtual bool Judge(const std::string& path, const TFileEnd& end, bool grew,
                      TReadContext& context) = 0;
+  // The rows a time block of the concentration file `path` holds in this
+  // run, for its reader to tell a block cut short from the first; 0 when
+  // not known.
+  virtual int BlockRows(const std::string& path) const = 0;
 };
 
 // Where a read reports, and how it converts: the message sink, the user's

@@ -87,6 +87,7 @@ std::optional<std::string> Tail(const std::string& path, std::size_t bytes) {
 struct TRow {
   double Time = 0;
   int Step = TFileEnd::kNoStep;
+  int Segment = -1;  // the second value, when it is a whole number
 };
 std::optional<TRow> LastRow(const std::string& tail) {
   std::size_t end = tail.find_last_of('\n');
@@ -111,6 +112,7 @@ std::optional<TRow> LastRow(const std::string& tail) {
       if (tokens[0].find('.') == std::string_view::npos || !ConvertReal(tokens[0], false, row.Time) ||
           row.Time < 0)
         return std::nullopt;
+      if (!ConvertInteger(tokens[1], row.Segment)) row.Segment = -1;
       return row;
     }
     if (start == 0) break;
@@ -297,12 +299,9 @@ TRunEnd::TState TRunEnd::State() const {
   LookAtFolder();
   if (folderReachesEnd_) return TState::Finished;
   // Without the echo's times, a run whose files all end together is taken
-  // as finished (nothing tells otherwise).
-  if (!echo_) {
-    for (const TJudged& j : judged_)
-      if (j.Short) return TState::Stopped;
-    return TState::Finished;
-  }
+  // as finished (nothing tells otherwise); a file named as damaged inside
+  // tells nothing of the run's end.
+  if (!echo_) return shortSeen_ ? TState::Stopped : TState::Finished;
   return TState::Stopped;
 }
 
@@ -338,7 +337,8 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
   if (!j.Writer.Known) return true;
   // A reader that stopped at damage inside the file has named it; where the
   // file ends is told by its last row.
-  if (j.EndFault.empty() && context.Named(path) && !j.Writer.Exposure)
+  j.Damaged = j.EndFault.empty() && context.Named(path);
+  if (j.Damaged && !j.Writer.Exposure)
     if (const std::optional<std::string> tail = Tail(path, kTailBytes))
       if (const std::optional<TRow> row = LastRow(*tail)) {
         j.End.Time = row->Time;
@@ -393,8 +393,17 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
     j.Short = !seen.Time || (seen.Step >= 0 && folderStep_ && seen.Step < *folderStep_) ||
               (seen.Step < 0 && folderTime_ && *seen.Time + kTimeRounding < *folderTime_);
   }
+  if (j.Short && !j.Damaged) shortSeen_ = true;
   judged_.push_back(std::move(j));
   return true;
+}
+
+int TRunEnd::BlockRows(const std::string& path) const {
+  if (!echo_) return 0;
+  const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
+  if (file != schedule::TFile::Wlsoco) return 0;
+  return echo_->NumberOfFrontBufferSegments() + echo_->NumberOfWLSegments() +
+         echo_->NumberOfEndBufferSegments();
 }
 
 std::string TRunEnd::Verdict(TReadContext& context) {
@@ -496,6 +505,12 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
   const std::string advice =
       "KIRMEL writes it only when \"Echo of input\" is on (the scenario's Output page; "
       "op_input = 1 in OPOUT.INP).";
+  // A kernel still reading its input, or before its first results: what
+  // there is of the echo is of no use yet.
+  if (StillWritten() && !Holds("wlsoco.out")) {
+    context.Report(dir_, NoResultsText());
+    return false;
+  }
   if (!found) {
     std::string text = "Cannot open file \"" + ShownText(file) + "\"";
     if (StillWritten()) {
@@ -520,10 +535,11 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
                         return context.Progress(name, done, size);
                       });
   if (cache.INPUT(file, reader, echo)) {
-    if (!start_ || echo.Stamp() == stamp_) {
+    struct stat st {};
+    const bool stated = ::stat(found->c_str(), &st) == 0;
+    if (!start_ || (echo.Stamp() == stamp_ && (!stated || !EarlierEcho(echo, st.st_mtim)))) {
       echo_ = echo;
-      struct stat st;
-      if (::stat(found->c_str(), &st) == 0) echoWritten_ = st.st_mtim;
+      if (stated) echoWritten_ = st.st_mtim;
       return true;
     }
     std::string text = std::string("\"") + ShownText(*found) +
@@ -541,6 +557,41 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
     refused = StoppedInInputText() + kCR + refused;
   context.Report(*found, refused);
   return false;
+}
+
+bool TRunEnd::EarlierEcho(const TINPUT& echo, const timespec& written) const {
+  // An echo of a run that started and ended within the second this one
+  // started in has this run's first line.  The water layer's concentration
+  // file, which every run writes from its first step, then tells: one
+  // written after the echo whose last row is no output step of the echo's
+  // times, or lies past them, or whose blocks hold more rows, is this
+  // run's, and the echo an earlier run's.
+  std::tm tm{};
+  const time_t seconds = written.tv_sec;
+  if (!start_ || !::localtime_r(&seconds, &tm)) return false;
+  const std::array<int, 6> at{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                              tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  if (at != *start_) return false;
+  const std::optional<std::string> wlsoco = paths::resolveExisting(dir_ + "/wlsoco.out");
+  struct stat st;
+  if (!wlsoco || ::stat(wlsoco->c_str(), &st) != 0 ||
+      st.st_mtim.tv_sec < written.tv_sec ||
+      (st.st_mtim.tv_sec == written.tv_sec && st.st_mtim.tv_nsec < written.tv_nsec))
+    return false;
+  const std::optional<std::string> tail = Tail(*wlsoco, kTailBytes);
+  const std::optional<TRow> row = tail ? LastRow(*tail) : std::nullopt;
+  if (!row || row->Step < 0 || row->Segment < 0) return false;
+  TRunEnd probe;
+  probe.echo_ = echo;
+  const TWriter writer = WriterOf(*wlsoco);
+  const std::optional<int> last = probe.LastStepOf(writer);
+  if (!last) return false;
+  const float deltwl = echo.StepWl();
+  const float deltout = schedule::CutInterval(echo.IntervalDays() * 86400.0f, deltwl).Seconds;
+  const int nodes = echo.NumberOfFrontBufferSegments() + echo.NumberOfWLSegments() +
+                    echo.NumberOfEndBufferSegments();
+  return row->Step > *last || !schedule::IsOutputStep(row->Step, deltwl, deltout) ||
+         row->Segment > nodes;
 }
 
 void TRunEnd::TakeEcho(TOutputCache& cache, const TReadContext& context) {

@@ -106,6 +106,9 @@ class TRunEnd : public TFileJudge {
   bool Admit(const std::string& path, const struct stat& st, TReadContext& context) override;
   bool Judge(const std::string& path, const TFileEnd& end, bool grew,
              TReadContext& context) override;
+  // The rows of a time block of the water layer's concentration file, as
+  // this run's echo gives them; 0 for another file or without the echo.
+  int BlockRows(const std::string& path) const override;
 
   // After the reads of one view (or of one later choice in it): reports
   // through `context` each file judged since the last call that is damaged
@@ -140,6 +143,9 @@ class TRunEnd : public TFileJudge {
 
   // Whether a file last written at `modified` belongs to an earlier run.
   bool BeforeStart(const timespec& modified) const;
+  // Whether an echo written at `written` that begins with this run's first
+  // line is yet an earlier run's (one within the same second).
+  bool EarlierEcho(const TINPUT& echo, const timespec& written) const;
   // The latest step this run's time-series files in the folder reach (the
   // rows at their ends), and whether one reaches its last output step or
   // an exposure file holds its table.  Found once.
@@ -156,6 +162,7 @@ class TRunEnd : public TFileJudge {
     TWriter Writer;
     TFileEnd End;
     std::string EndFault;  // the reader's message of a cut at the end
+    bool Damaged = false;  // the reader named damage inside it
     bool Short = false;
   };
 
@@ -172,6 +179,8 @@ class TRunEnd : public TFileJudge {
   std::optional<timespec> echoWritten_;
   std::vector<TJudged> judged_;  // since the last Verdict
   bool noticeGiven_ = false;
+  // A file judged ended short of the others, not for damage inside it.
+  bool shortSeen_ = false;
   // LookAtFolder's findings.
   mutable bool looked_ = false;
   mutable std::optional<int> folderStep_;

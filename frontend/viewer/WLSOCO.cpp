@@ -1,5 +1,7 @@
 #include "frontend/viewer/WLSOCO.h"
 
+#include <algorithm>
+
 namespace kirmel::fe {
 
 struct TWLSOCOList::TData {
@@ -35,6 +37,9 @@ bool TWLSOCOList::ReadFile(const std::string& fileName, TReadContext& context) {
 
   auto data = std::make_shared<TData>();
   TData& d = *data;
+  // The run's layout, where it is known: then a first block cut short is
+  // no block.  Else the first block's rows set it.
+  if (context.Judge()) d.blockSize = std::max(0, context.Judge()->BlockRows(fileName));
   int rows = 0;          // rows of the open block
   int lastSegment = 0;   // node of the row before
   try {

@@ -481,16 +481,19 @@ TEST_F(Comparisons, FailingFilesKeepTheComparisonAsItWas) {
 // from elsewhere.
 TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   const std::string example = AddRun("example", "example");
+  // Every time block without its last segment: 79 rows for the 80 segments
+  // of the run's echo.  No block is whole: named, and nothing drawn.
   const std::string shortRun = AddRun("example", "short");
-  // Every time block without its last segment: 79 rows for 80 segments.
   std::istringstream in(readFile(shortRun + "/wlsoco.out"));
   std::string text, line;
   while (std::getline(in, line))
     if (line.size() < 14 || line.substr(8, 5) != "   80") text += line + "\n";
   root.write("RUNS/short/wlsoco.out", text);
-  // The sediment file of segment 80 ends after its third time block.
-  const std::string sediment = readFile(shortRun + "/wbsco080.out");
-  root.write("RUNS/short/wbsco080.out", sediment.substr(0, sediment.find("   1.500    1")));
+  // The sediment file of segment 80 of another run ends after its third
+  // time block.
+  const std::string cutRun = AddRun("example", "cut");
+  const std::string sediment = readFile(cutRun + "/wbsco080.out");
+  root.write("RUNS/cut/wbsco080.out", sediment.substr(0, sediment.find("   1.500    1")));
 
   TCompareConc at(kWaterLayerComparison, root.str(), parser);
   at.Show(example, 0);
@@ -500,11 +503,17 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_EQ(chart.Series[0].Points.size(), 80u);
   EXPECT_TRUE(chart.Series[1].Points.empty());
+  const std::string blocks = shortRun + "/wlsoco.out, line " +
+                             std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(
+                                                           text.find("   0.500    1")), '\n') + 1) +
+                             ": the time block before this line has 79 rows where 80 were expected";
+  EXPECT_EQ(messages, std::vector<std::string>{blocks});
+  messages.clear();
 
   TCompareConc profile(kSedimentComparison, root.str(), parser);
   profile.Show(example, 2);
   profile.SetKind(TComparisonKind::TwoRuns);
-  ASSERT_EQ(profile.ChangeRun(2, shortRun), "");
+  ASSERT_EQ(profile.ChangeRun(2, cutRun), "");
   profile.ChooseNode(2, 2);
   profile.ChooseTime(2, 3);
   chart = profile.View();
@@ -515,6 +524,18 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_EQ(chart.Series[0].Points.size(), 14u);
   EXPECT_TRUE(chart.Series[1].Points.empty());
+  // The run finished (its other files reach its end): the sediment file is
+  // named as damaged, at the line where it ends, by each choice that reads
+  // it.
+  const std::string sedimentEnds =
+      cutRun + "/wbsco080.out, line " +
+      std::to_string(std::count(sediment.begin(),
+                                sediment.begin() + static_cast<long>(sediment.find("   1.500    1")),
+                                '\n')) +
+      ": the file ends at 1.00 d, before this run's last output time (30.00 d), though the run's "
+      "other output files reach its end: the file is damaged";
+  EXPECT_EQ(messages, std::vector<std::string>{sedimentEnds});
+  messages.clear();
 
   TCompareConcTime time(kWaterLayerComparison, root.str(), parser);
   time.Show(shortRun);
@@ -528,10 +549,12 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   ASSERT_EQ(chart.Series[1].Points.size(), 61u);
   EXPECT_EQ(chart.Series[1].Title, "example  318.00 m");
   EXPECT_NEAR(chart.Series[1].Points.back().Y, 0.4795, 1e-12);  // 0.4795E-03 g/m3 at 30 d
+  EXPECT_EQ(messages, std::vector<std::string>{blocks});
+  messages.clear();
 
   // In time the top layer's curve ends where its file ends.
   TCompareConcTime top(kSedimentComparison, root.str(), parser);
-  top.Show(shortRun);
+  top.Show(cutRun);
   top.ChooseNode(1, 2);
   top.SetKind(TComparisonKind::TwoRuns);
   ASSERT_EQ(top.ChangeRun(2, example), "");
@@ -539,23 +562,7 @@ TEST_F(Comparisons, ShortBlocksAndMissingTimesGiveEmptySeries) {
   ASSERT_EQ(chart.Series.size(), 2u);
   EXPECT_EQ(chart.Series[0].Points.size(), 3u);
   EXPECT_EQ(chart.Series[1].Points.size(), 61u);
-  // The run finished (its other files reach its end): both files are named
-  // as damaged by every choice that reads them, the sediment file at the
-  // line where it ends.
-  ASSERT_FALSE(messages.empty());
-  const std::string sedimentLine =
-      shortRun + "/wbsco080.out, line " +
-      std::to_string(std::count(sediment.begin(), sediment.begin() + static_cast<long>(
-                                    sediment.find("   1.500    1")), '\n')) +
-      ": the file ends at 1.00 d, before this run's last output time (30.00 d)";
-  bool sedimentNamed = false;
-  for (const std::string& m : messages) {
-    EXPECT_NE(m.find("the file is damaged"), std::string::npos) << m;
-    EXPECT_TRUE(m.rfind(shortRun + "/wlsoco.out: its time blocks have 79 rows where this run "
-                        "writes 80", 0) == 0 || m.rfind(sedimentLine, 0) == 0) << m;
-    sedimentNamed = sedimentNamed || m.rfind(sedimentLine, 0) == 0;
-  }
-  EXPECT_TRUE(sedimentNamed);
+  EXPECT_EQ(messages, std::vector<std::string>{sedimentEnds});
 }
 
 // A run that KIRMEL stopped short is compared on its complete time blocks.
@@ -741,6 +748,29 @@ TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsE
     EXPECT_EQ(infos, stoppedShort ? std::vector<std::string>{notice} : std::vector<std::string>{});
     EXPECT_TRUE(messages.empty());
   }
+
+  // Without a recorded status only a file that holds the last output time
+  // whole tells that the run finished: not one whose last line is no row,
+  // though the rows before it are of that time.
+  const std::string lone = AddRun("example", "Lone+Cpf");
+  for (const auto& e : fs::directory_iterator(lone)) {
+    const std::string name = e.path().filename().string();
+    if (name != "input.out" && name != "message.out" && name != "wlsoco.out") fs::remove(e.path());
+  }
+  const std::string wl = readFile(lone + "/wlsoco.out");
+  for (bool spoilt : {false, true}) {
+    SCOPED_TRACE(spoilt);
+    root.write("RUNS/Lone+Cpf/wlsoco.out",
+               spoilt ? wl.substr(0, wl.rfind("  30.000   80")) + "  30.000   80 ?\n" : wl);
+    TRunEnd end(lone, marker);
+    TOutputCache cache;
+    TReadContext context(parser);
+    context.SetJudge(&end);
+    TINPUT echo;
+    ASSERT_TRUE(end.ReadEcho(cache, context, echo));
+    EXPECT_EQ(end.Stopped(), spoilt);
+  }
+  messages.clear();
 }
 
 // A run that KIRMEL is still writing (the root's run marker names it and a
