@@ -145,6 +145,9 @@ struct TCase {
   std::string Scenario, Pesticide;
   int Segments = 1, FrontBuffer = 0, EndBuffer = 0, Layers = 1, LowerBuffer = 0;
   std::vector<int> Selected;  // water-body segments selected for output
+  // m: long enough for the default flow and dispersion to keep the water
+  // layer's positivity conditions at the step (SegmentLengthFor).
+  double SegmentLength = 2;
   double Step = 3600;         // s, as typed (may have a fraction)
   double Interval = 0;        // d, as typed
   double Total = 0;           // s
@@ -162,6 +165,10 @@ struct TCase {
   // written is held after SignalSlices slices.
   int SignalSlices = 0, StopAfterDays = 0;
   bool Late = false;
+  // By hand with output at every step: no signal; the finished run's files
+  // are cut back by their last output time, as a kill between the last two
+  // output steps leaves them (the ec files without their table of maxima).
+  bool OneShort = false;
   int Fault = -1;             // into kFaults
   TDamage Damage = TDamage::InsideLine;
   bool CutWhereStopped = false;  // a stopped run's file cut at a line end in its last block
@@ -186,7 +193,8 @@ struct TCase {
     for (const TLoad& l : Runoff) s << "; runoff " << l.Start << ".." << l.End << " d";
     if (!Macro.empty()) s << "; drainage model from " << MacroStart << " d, " << Macro.size() << " days";
     if (Kind == TKind::StoppedFromOutside)
-      s << "; signal " << (ByHand ? "after day " + std::to_string(StopAfterDays)
+      s << "; signal " << (OneShort ? std::string("before the last output step")
+                           : ByHand ? "after day " + std::to_string(StopAfterDays)
                                   : Late ? std::string("as it writes its files out")
                                          : "after " + std::to_string(SignalSlices) + " slices");
     if (Kind == TKind::ReadWhileWritten && !BeforeResults) s << "; held after " << SignalSlices << " slices";
@@ -229,6 +237,7 @@ inline void DrawTimes(TCase& c) {
     }
     c.Step = *rc::gen::element(600.0, 900.0, 1200.0, 1350.0, 1800.0, 3600.0, 86400.0 / 13);
     c.Interval = *rc::gen::element(0.05, 0.08, 0.1, 0.125, 0.2, 0.3);
+    c.Interval = std::max(c.Interval, std::ceil(c.Step / 86.4) / 1000);
     c.Total = *rc::gen::inRange(100, 501) * 86400.0 + *rc::gen::inRange(0, 86400);
     return;
   }
@@ -282,7 +291,7 @@ inline void DrawTimes(TCase& c) {
 // runoff windows and the drainage model's file.
 inline void DrawLoadings(TCase& c) {
   const double days = c.Total / 86400;
-  const double length = 2.0 * c.Segments;
+  const double length = c.SegmentLength * c.Segments;
   const auto stretch = [&](TLoad& l) {
     l.From = *rc::gen::inRange(0, 100) / 100.0 * length;
     l.To = l.From + *rc::gen::inRange(0, 101) / 100.0 * (length - l.From);
@@ -328,7 +337,16 @@ inline void DrawLoadings(TCase& c) {
 }
 
 inline void DrawSignal(TCase& c) {
+  if (c.ByHand && *rc::gen::weightedElement<bool>({{2, false}, {1, true}})) {
+    // Output at every step, ended between its last two output steps.
+    c.OneShort = true;
+    c.Refused = false;
+    c.Interval = c.Step / 86400;
+    c.Total = std::min(c.Total, 200 * c.Step);
+    return;
+  }
   if (c.ByHand) {
+    c.Refused = false;
     // By hand no status tells that the run stopped: the signal comes after
     // the console said the first or second day was simulated, two days or
     // more before the end (the console says so only with steps that divide
@@ -384,21 +402,32 @@ inline void DrawSwitches(TCase& c) {
 
 // One run of a kind, in a layout drawn already (a re-run's second run keeps
 // the first one's layout).
-inline void DrawRun(TCase& c, TKind kind) {
+// `handWeight`: how many times in three a run is made by hand.
+inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
   c.Kind = kind;
   DrawSwitches(c);
   DrawTimes(c);
   switch (kind) {
-    case TKind::Finished:
-    case TKind::Damaged:
-      c.ByHand = c.Long ? false : *rc::gen::weightedElement<bool>({{2, false}, {1, true}});
-      break;
     case TKind::ReadWhileWritten: c.ByHand = true; break;
-    default: c.ByHand = *rc::gen::weightedElement<bool>({{2, false}, {1, true}});
+    default:
+      c.ByHand = c.Long ? false
+                        : *rc::gen::weightedElement<bool>({{3 - handWeight, false}, {handWeight, true}});
   }
   if (c.Refused) c.ByHand = true;
-  DrawLoadings(c);
   if (kind == TKind::StoppedFromOutside) DrawSignal(c);
+  if ((kind == TKind::StoppedByModel || kind == TKind::StoppedInSediment) && c.ByHand) {
+    // The model stops a run after at most 50 steps (50 breaches, one a step
+    // or more): by hand, where no status tells, the run is set to at least
+    // 100 steps with output at most 10 steps apart, so that its files end
+    // short of the last output time.
+    c.Refused = false;
+    c.Step = std::max(c.Step, 180.0);
+    c.Interval = std::max(0.001, std::floor(*rc::gen::inRange(1, 11) * c.Step / 86.4) / 1000);
+    if (c.Interval * 86400 < c.Step) c.Interval = std::ceil(c.Step / 86.4) / 1000;
+    c.Total = std::max(c.Total, 100 * c.Step + *rc::gen::inRange(0, 50) * c.Step);
+  }
+  c.SegmentLength = std::max(2.0, std::ceil(c.Step / 900));
+  DrawLoadings(c);
   if (kind == TKind::InputError) {
     c.Fault = *rc::gen::inRange(0, static_cast<int>(std::size(kFaults)));
     c.Drainage.clear();
@@ -434,10 +463,9 @@ inline TCase GenerateCase(const std::vector<TKind>& kinds) {
     then->Runoff.clear();
     then->Macro.clear();
     then->Refused = false;
-    DrawRun(*then, *rc::gen::element(TKind::Finished, TKind::Finished, TKind::StoppedByModel,
-                                     TKind::StoppedFromOutside, TKind::Damaged));
-    if (then->Kind == TKind::Finished || then->Kind == TKind::Damaged || then->Kind == TKind::StoppedByModel)
-      then->ByHand = *rc::gen::weightedElement<bool>({{1, false}, {2, true}});
+    const TKind second = *rc::gen::element(TKind::Finished, TKind::Finished, TKind::StoppedByModel,
+                                           TKind::StoppedFromOutside, TKind::Damaged);
+    DrawRun(*then, second, second == TKind::StoppedFromOutside ? 1 : 2);
     c.Then = then;
   } else {
     DrawRun(c, kind);
@@ -455,16 +483,15 @@ inline void Fill(fe::TKirmelData& data, const TCase& c) {
   ditch.ClearNodes();
   for (int i = 1; i <= c.Segments; ++i)
     ditch.AddNode(std::make_unique<fe::TDitchNode>(
-        std::find(c.Selected.begin(), c.Selected.end(), i) != c.Selected.end(), 2, i == 1 ? 5 : 0));
-  // Segments short enough for the default flow and dispersion to keep the
-  // water layer's positivity conditions.
-  ditch.SetLength(2.0 * c.Segments);
+        std::find(c.Selected.begin(), c.Selected.end(), i) != c.Selected.end(), c.SegmentLength,
+        i == 1 ? 5 : 0));
+  ditch.SetLength(c.SegmentLength * c.Segments);
   for (int i = 0; i < c.FrontBuffer; ++i)
-    ditch.AddFrontBufferNode(std::make_unique<fe::TDitchNode>(i == 0, 2, 0));
-  ditch.SetFrontBufferLength(2.0 * c.FrontBuffer);
+    ditch.AddFrontBufferNode(std::make_unique<fe::TDitchNode>(i == 0, c.SegmentLength, 0));
+  ditch.SetFrontBufferLength(c.SegmentLength * c.FrontBuffer);
   for (int i = 0; i < c.EndBuffer; ++i)
-    ditch.AddEndBufferNode(std::make_unique<fe::TDitchNode>(i == 0, 2, 0));
-  ditch.SetEndBufferLength(2.0 * c.EndBuffer);
+    ditch.AddEndBufferNode(std::make_unique<fe::TDitchNode>(i == 0, c.SegmentLength, 0));
+  ditch.SetEndBufferLength(c.SegmentLength * c.EndBuffer);
   ditch.Timestep().SetTime(0, 0, 0, c.Step);
 
   fe::TSediment& sediment = data.Sediment();
@@ -556,9 +583,15 @@ inline void TypeLoadings(const TCase& c, const std::string& slinp, const std::st
     text[at + key.size() + 5] = static_cast<char>('0' + v);
   };
   const auto list = [](const std::string& name, const std::vector<TLoad>& loads, auto field) {
-    std::string l = "  " + name + " =";
-    for (const TLoad& x : loads) l += " " + Number(field(x));
-    return l + "\r\n";
+    std::string l = "  ";
+    l += name;
+    l += " =";
+    for (const TLoad& x : loads) {
+      l += ' ';
+      l += Number(field(x));
+    }
+    l += "\r\n";
+    return l;
   };
   for (int route = 0; route < 2; ++route) {
     const std::vector<TLoad>& loads = route == 0 ? c.Drainage : c.Runoff;
@@ -583,7 +616,7 @@ inline void TypeLoadings(const TCase& c, const std::string& slinp, const std::st
     std::ofstream(file, std::ios::binary | std::ios::trunc) << m;
     set("op_slmd", 1);
     text += "  op1_slmd = 2\r\n  fnslmdinp = '" + file + "'\r\n  sttmd = " + Number(c.MacroStart) +
-            "\r\n  stxslmd = 0.\r\n  enxslmd = " + Number(2.0 * c.Segments) + "\r\n  op2_slmd = 0\r\n";
+            "\r\n  stxslmd = 0.\r\n  enxslmd = " + Number(c.SegmentLength * c.Segments) + "\r\n  op2_slmd = 0\r\n";
   }
   std::ofstream(slinp, std::ios::binary | std::ios::trunc) << text;
 }

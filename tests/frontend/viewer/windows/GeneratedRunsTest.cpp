@@ -229,7 +229,7 @@ void RunOnce(const TCase& c, TRun& run) {
   }
   RC_ASSERT(messages.empty());
 
-  bool signal = c.Kind == TKind::StoppedFromOutside;
+  bool signal = c.Kind == TKind::StoppedFromOutside && !c.OneShort;
   bool hold = c.Kind == TKind::ReadWhileWritten;
   int slices = c.SignalSlices;
   int exitStatus = -1;
@@ -407,6 +407,28 @@ void CutWhereStopped(const TCase& c, TRun& run) {
   Note() << "cut " << path << " after line " << LineAt(text, start) << "\n";
 }
 
+// Cuts every time-series file of a finished run back by its last output
+// time, at the start of the first line of that step: what a kill between
+// the last two output steps leaves (the exposure files without their table
+// of maxima, which the kernel writes at the end).
+void CutLastOutput(TRun& run) {
+  const TFileTimes& wl = run.truth.at("wlsoco.out");
+  RC_ASSERT(wl.Steps.size() >= 2u);
+  const std::string last = std::to_string(wl.Steps.back());
+  for (const auto& [name, times] : run.truth) {
+    const std::string path = run.dir + "/" + name;
+    const std::string text = readFile(path);
+    for (const auto& [start, length] : DataLines(text)) {
+      const std::vector<std::string> t = Tokens(text.substr(start, length));
+      if (!t.empty() && t.back() == last) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, start);
+        break;
+      }
+    }
+  }
+  Note() << "cut back by the last output step " << last << "\n";
+}
+
 // ---- what the viewer says and draws ----
 
 // Markers of a message that calls a run stopped or unfinished.  ("set to
@@ -449,13 +471,17 @@ struct TDrawn {
 
 class TJudge {
  public:
-  TJudge(const TCase& c, const TRun& run) : c_(c), run_(run) {}
+  // Made before any damage.
+  TJudge(const TCase& c, const TRun& run)
+      : c_(c),
+        run_(run),
+        stoppedInInput_(!run.held.Holds() &&
+                        (!run.truth.count("wlsoco.out") || run.truth.at("wlsoco.out").Empty())),
+        undamaged_(run.truth) {}
 
   bool StillWritten() const { return run_.held.Holds(); }
   // The kernel of this run did not reach its time loop: a fault in its input.
-  bool StoppedInInput() const {
-    return !StillWritten() && (!run_.truth.count("wlsoco.out") || run_.truth.at("wlsoco.out").Empty());
-  }
+  bool StoppedInInput() const { return stoppedInInput_; }
   bool Stopped() const { return !StillWritten() && run_.exit != 0; }
 
   std::string Node(int i) const { return fe::Format("%.3d", {c_.FrontBuffer + i}, '.'); }
@@ -510,7 +536,8 @@ class TJudge {
       return;
     }
     // Files switched off, or left by an earlier run: one error, naming one
-    // of them; a file of an earlier run is said to be one.
+    // of them (or the damaged file it reads); a file of an earlier run is
+    // said to be one.
     std::vector<std::string> problems;
     if (view.NeedsEcho && (!Exists("input.out") || Stale("input.out"))) problems.push_back("input.out");
     for (const std::string& f : FilesOf(view))
@@ -525,7 +552,8 @@ class TJudge {
           if (Stale(f)) RC_ASSERT(Contains(e, "from an earlier run"));
           if (f == "input.out") RC_ASSERT(Contains(e, "Echo of input"));
         }
-      RC_ASSERT(named);
+      RC_ASSERT(named || (Reads(view, run_.damaged) &&
+                          Contains(e, run_.damaged + ", line " + std::to_string(run_.damagedLine) + ":")));
       if (!Stopped() && !StillWritten()) {
         RC_ASSERT(!CallsStopped(e));
         RC_ASSERT(said.Infos.empty());
@@ -603,9 +631,6 @@ class TJudge {
     }
   }
 
-  // The truth of the damaged file before its damage.
-  void KeepUndamaged(const std::map<std::string, TFileTimes>& truth) { undamaged_ = truth; }
-
  private:
   bool Reads(const TView& view, const std::string& path) const {
     for (const std::string& f : FilesOf(view))
@@ -615,7 +640,8 @@ class TJudge {
 
   const TCase& c_;
   const TRun& run_;
-  std::map<std::string, TFileTimes> undamaged_;
+  bool stoppedInInput_;
+  std::map<std::string, TFileTimes> undamaged_;  // the files before any damage
 };
 
 // Every reader on this run's files: the output times the kernel wrote,
@@ -894,12 +920,21 @@ void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
     if (c->ByHand) run.stale = Unwritten(run.dir, run.since);
     for (const std::string& f : run.stale) Note() << "left by the first run: " << f << "\n";
   }
+  if (c->OneShort) {
+    RC_ASSERT(run.exit == 0);
+    TakeTruth(*c, run);
+    CutLastOutput(run);
+    run.exit = 128 + SIGTERM;
+  }
   TakeTruth(*c, run);
-  if (c->Kind == TKind::Finished || c->Kind == TKind::Damaged) RC_ASSERT(run.exit == 0);
+  // A run meant to finish that the model stopped is judged as stopped; by
+  // hand nothing but its files would tell (they may reach its last output
+  // time), so it is left out.
+  if ((c->Kind == TKind::Finished || c->Kind == TKind::Damaged) && run.exit != 0 && c->ByHand)
+    RC_DISCARD("the model stopped a run by hand meant to finish");
   if (c->Kind == TKind::InputError) RC_ASSERT(run.exit != 0);
   TJudge judge(*c, run);
-  judge.KeepUndamaged(run.truth);
-  if (c->Kind == TKind::Damaged) {
+  if (c->Kind == TKind::Damaged && run.exit == 0) {
     Damage(*c, run);
     TakeTruth(*c, run);
   }
