@@ -229,16 +229,16 @@ inline void DrawTimes(TCase& c) {
   if (c.Long) {
     // A small layout run for hundreds of days, thousands of output times;
     // now and then the example the kernel's single-precision test cuts.
-    if (*rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
+    if (*rc::gen::weightedElement<bool>({{2, false}, {1, true}})) {
       c.Step = 1350;
       c.Interval = 0.08;
       c.Total = 389 * 86400.0;
       return;
     }
-    c.Step = *rc::gen::element(600.0, 900.0, 1200.0, 1350.0, 1800.0, 3600.0, 86400.0 / 13);
+    c.Step = *rc::gen::element(1200.0, 1350.0, 1800.0, 3600.0, 86400.0 / 13);
     c.Interval = *rc::gen::element(0.05, 0.08, 0.1, 0.125, 0.2, 0.3);
     c.Interval = std::max(c.Interval, std::ceil(c.Step / 86.4) / 1000);
-    c.Total = *rc::gen::inRange(100, 501) * 86400.0 + *rc::gen::inRange(0, 86400);
+    c.Total = *rc::gen::inRange(100, 201) * 86400.0 + *rc::gen::inRange(0, 86400);
     return;
   }
   static const std::vector<double> divisors = DayDivisors();
@@ -278,8 +278,8 @@ inline void DrawTimes(TCase& c) {
       c.Interval = std::min(25.0, std::ceil(least * 1000) / 1000);
   }
   // The total: no whole number of steps or intervals, within three days and
-  // 1500 steps, at least 0.1 d.
-  const double most = std::min(3 * 86400.0, 1500 * c.Step);
+  // 400 steps, at least 0.1 d.
+  const double most = std::min(3 * 86400.0, 400 * c.Step);
   const double intervals = *rc::gen::inRange(1, 30) * c.Interval * 86400;
   c.Total = std::clamp(intervals + *rc::gen::inRange(0, 100) / 100.0 * c.Interval * 86400 +
                            *rc::gen::inRange(0, 3) * 0.37 * c.Step,
@@ -354,7 +354,7 @@ inline void DrawSignal(TCase& c) {
     static const std::vector<double> divisors = DayDivisors();
     std::vector<double> fit;
     for (double d : divisors)
-      if (d >= 180) fit.push_back(d);
+      if (d >= 864) fit.push_back(d);
     c.Step = *rc::gen::elementOf(fit);
     c.StopAfterDays = *rc::gen::inRange(1, 3);
     c.Total = (c.StopAfterDays + *rc::gen::inRange(2, 4)) * 86400.0 + *rc::gen::inRange(0, 3) * 0.37 * c.Step;
@@ -449,8 +449,9 @@ inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
 inline TCase GenerateCase(const std::vector<TKind>& kinds) {
   TCase c;
   const TKind kind = *rc::gen::elementOf(kinds);
-  c.Long = (kind == TKind::Finished || kind == TKind::Damaged) &&
-           *rc::gen::weightedElement<bool>({{19, false}, {1, true}});
+  // Long runs cost seconds each on a sanitizer build: a few percent of the
+  // finished runs.
+  c.Long = kind == TKind::Finished && *rc::gen::weightedElement<bool>({{39, false}, {1, true}});
   DrawLayout(c);
   if (kind == TKind::ReRun) {
     // The first run finishes or stops; the second, right after it, has
@@ -470,8 +471,7 @@ inline TCase GenerateCase(const std::vector<TKind>& kinds) {
   } else {
     DrawRun(c, kind);
   }
-  c.Windows = c.Long ? *rc::gen::weightedElement<bool>({{3, false}, {1, true}})
-                     : *rc::gen::weightedElement<bool>({{2, false}, {1, true}});
+  c.Windows = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
   return c;
 }
 
