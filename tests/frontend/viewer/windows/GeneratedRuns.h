@@ -341,6 +341,7 @@ inline void DrawSignal(TCase& c) {
     // Output at every step, ended between its last two output steps.
     c.OneShort = true;
     c.Refused = false;
+    c.Step = std::max(c.Step, 87.0);  // an interval of at least 0.001 d
     c.Interval = c.Step / 86400;
     c.Total = std::min(c.Total, 200 * c.Step);
     return;

@@ -114,9 +114,9 @@ class TKernelThrottle {
     ::kill(pid_, SIGSTOP);
   }
   // Lets the kernel run for a moment, then stops it again.
-  void Slice() {
+  void Slice(unsigned long us = 200) {
     ::kill(pid_, SIGCONT);
-    QThread::usleep(200);
+    QThread::usleep(us);
     ::kill(pid_, SIGSTOP);
   }
   // Sends it `sig` and lets it run on.
@@ -265,7 +265,9 @@ void RunOnce(const TCase& c, TRun& run) {
         kernel.Send(SIGTERM);
         signal = false;
       } else {
-        kernel.Slice();
+        // By hand in short slices: the console tells each day, a fast
+        // kernel simulates one in less than a millisecond.
+        kernel.Slice(c.ByHand ? 20 : 200);
       }
     } else if (c.BeforeResults ? !fs::exists(run.dir + "/wlsoco.out") : slices-- <= 0) {
       // Read while written: before its first output, or after some slices.
@@ -276,6 +278,11 @@ void RunOnce(const TCase& c, TRun& run) {
   }
   if (c.ByHand) {
     run.exit = exitStatus;
+    // A signal by hand that came a day or more late may have met a run at
+    // its end: nothing would tell it from a finished one.
+    if (c.Kind == TKind::StoppedFromOutside && !c.OneShort &&
+        DaysSimulated(run) > static_cast<std::size_t>(c.StopAfterDays) + 1)
+      RC_DISCARD("the signal by hand came a day late");
   } else {
     const std::string status = readFile(run.dir + "/" + fe::kStatusFile);
     RC_ASSERT(status != "");
