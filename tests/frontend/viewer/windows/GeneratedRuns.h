@@ -197,7 +197,8 @@ struct TCase {
                            : ByHand ? "after day " + std::to_string(StopAfterDays)
                                   : Late ? std::string("as it writes its files out")
                                          : "after " + std::to_string(SignalSlices) + " slices");
-    if (Kind == TKind::ReadWhileWritten && !BeforeResults) s << "; held after " << SignalSlices << " slices";
+    if (Kind == TKind::ReadWhileWritten && !BeforeResults)
+      s << "; held " << SignalSlices << " slices after wlsoco.out was first written";
     if (Fault >= 0) s << "; fault in " << kFaults[Fault].File << " at " << kFaults[Fault].Key;
     if (Kind == TKind::Damaged) s << "; " << DamageName(Damage);
     if (CutWhereStopped) s << "; cut where it stopped";
@@ -224,8 +225,11 @@ inline std::vector<double> DayDivisors() {
   return d;
 }
 
-// The calculation step, the output interval and the total time.
-inline void DrawTimes(TCase& c) {
+// The calculation step, the output interval and the total time.  With the
+// model's default flow and dispersion, steps over an hour break the water
+// layer's positivity conditions: a run meant to finish takes at most
+// `longest` s.
+inline void DrawTimes(TCase& c, double longest = 7200) {
   if (c.Long) {
     // A small layout run for hundreds of days, thousands of output times;
     // now and then the example the kernel's single-precision test cuts.
@@ -256,6 +260,7 @@ inline void DrawTimes(TCase& c) {
     default:
       c.Step = *rc::gen::inRange(60, 7200) + *rc::gen::element(0.1, 0.25, 0.5, 0.75);
   }
+  while (c.Step > longest) c.Step /= 2;
   // The interval as users type it in days: a common one, one of three
   // decimals, or a whole number of steps.
   const double least = c.Step / 86400;
@@ -407,7 +412,9 @@ inline void DrawSwitches(TCase& c) {
 inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
   c.Kind = kind;
   DrawSwitches(c);
-  DrawTimes(c);
+  DrawTimes(c, kind == TKind::Finished || kind == TKind::Damaged || kind == TKind::ReadWhileWritten
+                   ? 3600
+                   : 7200);
   switch (kind) {
     case TKind::ReadWhileWritten: c.ByHand = true; break;
     default:
@@ -443,7 +450,19 @@ inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
     c.CutWhereStopped = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
   if (kind == TKind::ReadWhileWritten) {
     c.BeforeResults = *rc::gen::arbitrary<bool>();
-    c.SignalSlices = *rc::gen::inRange(1, *rc::gen::element(30, 300, 3000));
+    if (!c.BeforeResults) {
+      // Output enough to fill the kernel's 1 MiB buffer of wlsoco.out
+      // well before the end: ten segments, output at every step, 900 steps.
+      c.Segments = 10;
+      c.Refused = false;
+      c.Step = std::max(c.Step, 87.0);
+      c.Interval = std::ceil(c.Step / 86.4) / 1000;
+      c.Total = 900 * c.Step;
+      c.Drainage.clear();
+      c.Runoff.clear();
+      c.Macro.clear();
+      c.SignalSlices = *rc::gen::inRange(0, 30);
+    }
   }
 }
 

@@ -269,8 +269,11 @@ void RunOnce(const TCase& c, TRun& run) {
         // kernel simulates one in less than a millisecond.
         kernel.Slice(c.ByHand ? 20 : 200);
       }
-    } else if (c.BeforeResults ? !fs::exists(run.dir + "/wlsoco.out") : slices-- <= 0) {
-      // Read while written: before its first output, or after some slices.
+    } else if (c.BeforeResults ? !fs::exists(run.dir + "/wlsoco.out")
+                               : fs::exists(run.dir + "/wlsoco.out") &&
+                                     fs::file_size(run.dir + "/wlsoco.out") > 0 && slices-- <= 0) {
+      // Read while written: before its first output, or some slices after
+      // the kernel first wrote a part of wlsoco.out.
       return;  // held: the judge reads it now
     } else {
       kernel.Slice();
@@ -483,8 +486,7 @@ class TJudge {
       : c_(c),
         run_(run),
         stoppedInInput_(!run.held.Holds() &&
-                        (!run.truth.count("wlsoco.out") || run.truth.at("wlsoco.out").Empty())),
-        undamaged_(run.truth) {}
+                        (!run.truth.count("wlsoco.out") || run.truth.at("wlsoco.out").Empty())) {}
 
   bool StillWritten() const { return run_.held.Holds(); }
   // The kernel of this run did not reach its time loop: a fault in its input.
@@ -561,6 +563,7 @@ class TJudge {
         }
       RC_ASSERT(named || (Reads(view, run_.damaged) &&
                           Contains(e, run_.damaged + ", line " + std::to_string(run_.damagedLine) + ":")));
+      RC_ASSERT(said.Infos.size() <= 1u);  // a stop's notice comes first in the error
       if (!Stopped() && !StillWritten()) {
         RC_ASSERT(!CallsStopped(e));
         RC_ASSERT(said.Infos.empty());
@@ -620,11 +623,8 @@ class TJudge {
       RC_ASSERT(!Stale(d.File));
       const auto t = run_.truth.find(d.File);
       RC_ASSERT(t != run_.truth.end());
-      std::vector<double> truth = t->second.Times;
-      if (run_.damaged == Path(d.File)) {
-        // What the damaged file held before the damage: a prefix of it.
-        truth = undamaged_.count(d.File) ? undamaged_.at(d.File).Times : truth;
-      }
+      // A damaged file: what it holds whole before the damage.
+      const std::vector<double>& truth = t->second.Times;
       Note() << "  the file holds " << Show(truth) << "\n";
       for (double x : d.Times) {
         const auto near = std::lower_bound(truth.begin(), truth.end(), x - 0.0006);
@@ -648,7 +648,6 @@ class TJudge {
   const TCase& c_;
   const TRun& run_;
   bool stoppedInInput_;
-  std::map<std::string, TFileTimes> undamaged_;  // the files before any damage
 };
 
 // Every reader on this run's files: the output times the kernel wrote,
