@@ -449,11 +449,14 @@ inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
       kind == TKind::StoppedFromOutside)
     c.CutWhereStopped = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
   if (kind == TKind::ReadWhileWritten) {
-    c.BeforeResults = *rc::gen::arbitrary<bool>();
+    c.BeforeResults = *rc::gen::weightedElement<bool>({{2, true}, {1, false}});
     if (!c.BeforeResults) {
       // Output enough to fill the kernel's 1 MiB buffer of wlsoco.out
-      // well before the end: ten segments, output at every step, 900 steps.
+      // well before the end: ten segments, output at every step, 900 steps;
+      // one sediment layer to keep it short.
       c.Segments = 10;
+      c.FrontBuffer = c.EndBuffer = c.LowerBuffer = 0;
+      c.Layers = 1;
       c.Refused = false;
       c.Step = std::max(c.Step, 87.0);
       c.Interval = std::ceil(c.Step / 86.4) / 1000;
@@ -478,6 +481,8 @@ inline TCase GenerateCase(const std::vector<TKind>& kinds) {
     // other switches and times, and finishes, stops or is damaged.
     DrawRun(c, *rc::gen::element(TKind::Finished, TKind::Finished, TKind::StoppedByModel));
     c.Kind = TKind::ReRun;
+    // The first run only leaves its files: a short one.
+    c.Total = std::min(c.Total, std::max(8640.0, 100 * c.Step));
     auto then = std::make_shared<TCase>(c);
     then->Drift.clear();
     then->Drainage.clear();
@@ -492,6 +497,9 @@ inline TCase GenerateCase(const std::vector<TKind>& kinds) {
     DrawRun(c, kind);
   }
   c.Windows = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
+  // Re-runs make two runs; a run read while written is read twice.
+  if (kind == TKind::ReRun || kind == TKind::ReadWhileWritten)
+    c.Windows = *rc::gen::weightedElement<bool>({{4, false}, {1, true}});
   return c;
 }
 

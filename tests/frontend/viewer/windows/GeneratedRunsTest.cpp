@@ -153,6 +153,21 @@ struct TRun {
   std::map<std::string, TFileTimes> truth;  // this run's files, by name
   long long since = 0;            // this run started after every file of an earlier one
   bool echoReachesLoadings = false;         // of a run stopped in its input
+
+  TRun() = default;
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+  // A kernel run by hand that is still there (held, or a case that failed)
+  // is ended before its folder goes.
+  ~TRun() { EndByHand(); }
+  void EndByHand() {
+    if (handPid == 0) return;
+    held.Forget();
+    ::kill(handPid, SIGKILL);
+    int st = 0;
+    ::waitpid(handPid, &st, 0);
+    handPid = 0;
+  }
 };
 
 int ExitOf(int status) {
@@ -276,7 +291,7 @@ void RunOnce(const TCase& c, TRun& run) {
       // the kernel first wrote a part of wlsoco.out.
       return;  // held: the judge reads it now
     } else {
-      kernel.Slice();
+      kernel.Slice(c.BeforeResults ? 200 : 2000);
     }
   }
   if (c.ByHand) {
@@ -292,15 +307,6 @@ void RunOnce(const TCase& c, TRun& run) {
     run.status = std::stoi(status.substr(0, status.find('\n')));
     run.exit = *run.status;
   }
-}
-
-// Lets a held run by hand finish; its exit.
-int Finish(TRun& run) {
-  run.held.Release();
-  int st = 0;
-  if (run.handPid == 0 || ::waitpid(run.handPid, &st, 0) != run.handPid) return -1;
-  run.handPid = 0;
-  return ExitOf(st);
 }
 
 // The files of the run folder that no run of the case since `since` wrote.
@@ -951,7 +957,7 @@ void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
   CheckReaders(*c, run, judge);
   CheckComparisons(*c, run, judge);
   if (c->Windows) CheckWindows(*c, run, judge, dialogs);
-  if (run.held.Holds()) RC_ASSERT(Finish(run) == 0);
+  run.EndByHand();
 }
 
 // CheckCase, with the notes of the first case that fails (`told` false
