@@ -342,7 +342,7 @@ inline void DrawLoadings(TCase& c) {
 }
 
 inline void DrawSignal(TCase& c) {
-  if (c.ByHand && *rc::gen::weightedElement<bool>({{2, false}, {1, true}})) {
+  if (c.ByHand && *rc::gen::arbitrary<bool>()) {
     // Output at every step, ended between its last two output steps.
     c.OneShort = true;
     c.Refused = false;
