@@ -29,6 +29,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -347,6 +348,7 @@ inline void DrawSignal(TCase& c) {
     c.OneShort = true;
     c.Refused = false;
     c.Step = std::max(c.Step, 87.0);  // an interval of at least 0.001 d
+    while (c.Step > 3600) c.Step /= 2;  // a step the default flow keeps positive
     c.Interval = c.Step / 86400;
     c.Total = std::min(c.Total, 200 * c.Step);
     return;
@@ -757,6 +759,18 @@ inline bool IsResultFile(const std::string& name) {
   return name == "wlsoco.out" || name == "dbdit.out" || name == "wlmb.out" || name == "wbmball.out" ||
          (tail(9) && (name.rfind("ec", 0) == 0 || name.rfind("db", 0) == 0)) ||
          (tail(12) && name.rfind("wbsco", 0) == 0);
+}
+
+// Every time-series file the kernel writes: those the viewer reads, and the
+// mass balances of single nodes (wlmb###.out, wbmb###.out), which tell
+// how far a run got as well.
+inline bool IsTimeSeriesFile(const std::string& name) {
+  const bool node = name.size() == 11 && name.substr(7) == ".out" &&
+                    (name.rfind("wlmb", 0) == 0 || name.rfind("wbmb", 0) == 0) &&
+                    std::isdigit(static_cast<unsigned char>(name[4])) &&
+                    std::isdigit(static_cast<unsigned char>(name[5])) &&
+                    std::isdigit(static_cast<unsigned char>(name[6]));
+  return node || IsResultFile(name);
 }
 
 // The modification time of a file in nanoseconds; 0 when there is none.

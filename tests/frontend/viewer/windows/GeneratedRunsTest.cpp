@@ -423,16 +423,19 @@ void CutWhereStopped(const TCase& c, TRun& run) {
   Note() << "cut " << path << " after line " << LineAt(text, start) << "\n";
 }
 
-// Cuts every time-series file of a finished run back by its last output
-// time, at the start of the first line of that step: what a kill between
+// Cuts every time-series file of a finished run (the node mass balances too)
+// back by its last output time, at the start of the first line of that
+// step: what a kill between
 // the last two output steps leaves (the exposure files without their table
 // of maxima, which the kernel writes at the end).
 void CutLastOutput(TRun& run) {
   const TFileTimes& wl = run.truth.at("wlsoco.out");
   RC_ASSERT(wl.Steps.size() >= 2u);
   const std::string last = std::to_string(wl.Steps.back());
-  for (const auto& [name, times] : run.truth) {
-    const std::string path = run.dir + "/" + name;
+  for (const auto& e : fs::directory_iterator(run.dir)) {
+    const std::string name = e.path().filename().string();
+    if (!IsTimeSeriesFile(name) || run.stale.count(name)) continue;
+    const std::string path = e.path().string();
     const std::string text = readFile(path);
     for (const auto& [start, length] : DataLines(text)) {
       const std::vector<std::string> t = Tokens(text.substr(start, length));
@@ -933,7 +936,7 @@ void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
     for (const std::string& f : run.stale) Note() << "left by the first run: " << f << "\n";
   }
   if (c->OneShort) {
-    RC_ASSERT(run.exit == 0);
+    if (run.exit != 0) RC_DISCARD("the model stopped a run by hand meant to run to its end");
     TakeTruth(*c, run);
     CutLastOutput(run);
     run.exit = 128 + SIGTERM;
