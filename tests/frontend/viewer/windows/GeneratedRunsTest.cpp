@@ -1,42 +1,27 @@
 // Property tests of the results viewer on real kernel runs.
 //
-// Each case is a scenario and a pesticide made through the model's setters,
-// saved by the front end's writer and run by the real kernel through
-// RUN.BAT, as the main window lays out a run: the run finishes, the model
-// stops it (a fast flow breaks the water layer's positivity conditions),
-// the kernel is ended by a signal after some simulated days, or a finished
-// run has one of its output files damaged afterwards.  The readers, the
-// comparisons and (for some cases) the graph windows must then tell the run
-// as it is: the output times and nodes the kernel wrote, one notice for a
-// stopped run, a damaged file named with its line, the echo's absence said.
+// Each case is a run users make (GeneratedRuns.h): a scenario and a
+// pesticide made through the model's setters and saved by the front end's
+// writer, run through RUN.BAT or by hand, with steps from 60 s to 7200 s,
+// intervals typed in days, totals that are no whole number of either, now
+// and then hundreds of days; with loadings; finished, stopped by the model
+// in the water layer or the sediment, ended by a signal, stopped while
+// reading a faulty input, run again in the same folder with other switches
+// and times, read while the kernel is held, or damaged afterwards.  The
+// readers, the four comparisons and the five graph windows must then tell
+// the run as it is and draw it as the kernel wrote it: the output times of
+// this run's own files and nothing past their end, nothing of an earlier
+// run, one notice for a stopped run or one still being written, a damaged
+// file named with its line.
 //
 // A fixed number of cases keeps CI short: RC_PARAMS set in the environment
 // replaces it ("max_success=1000" for more cases, "seed=N" to replay a
 // failure with the seed RapidCheck printed).
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
-#include <signal.h>
-#include <sys/types.h>
 
 #include <QApplication>
-#include <QThread>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "common/TempDir.h"
-#include "frontend/editor/Directories.h"
-#include "frontend/editor/Editor.h"
-#include "frontend/editor/Run.h"
-#include "frontend/editor/RunCheck.h"
-#include "frontend/model/Numbers.h"
 #include "frontend/viewer/Comparison.h"
 #include "frontend/viewer/DB.h"
 #include "frontend/viewer/EC.h"
@@ -48,20 +33,21 @@
 #include "frontend/viewer/WBSCO.h"
 #include "frontend/viewer/WLMB.h"
 #include "frontend/viewer/WLSOCO.h"
+#include "frontend/viewer/windows/ChartPanel.h"
 #include "frontend/viewer/windows/ConcentrationGraph.h"
 #include "frontend/viewer/windows/ConcentrationTimeGraph.h"
 #include "frontend/viewer/windows/DistributionGraph.h"
 #include "frontend/viewer/windows/GraphMenu.h"
 #include "frontend/viewer/windows/MassBalanceForms.h"
-#include "platform/FolderSave.h"
 #include "platform/Launcher.h"
 #include "qtcommon/ScriptedDialogsFixture.h"
 #include "qtcommon/Widgets.h"
+#include "GeneratedRuns.h"
 
 namespace kirmel::test {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace generated;
 
 // The number of cases CI runs, unless RC_PARAMS says otherwise; set before
 // RapidCheck reads its configuration.  The kernel steps its sediment
@@ -86,180 +72,20 @@ std::string TakeNotes() {
   return text;
 }
 
-enum class TKind { Finished, StoppedByModel, StoppedFromOutside, Damaged };
-const char* KindName(TKind k) {
-  switch (k) {
-    case TKind::Finished: return "finished";
-    case TKind::StoppedByModel: return "stopped by the model";
-    case TKind::StoppedFromOutside: return "stopped from outside";
-    default: return "finished, then damaged";
+std::string Show(const std::vector<double>& v) {
+  std::string s;
+  const std::size_t n = v.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (n > 12 && k == 5) {
+      s += "... ";
+      k = n - 5;
+    }
+    s += fe::FormatGeneral(v[k], '.') + " ";
   }
-}
-
-// How RapidCheck shows a kind in a counterexample.
-void showValue(TKind k, std::ostream& os) { os << KindName(k); }
-
-// Output switches in the order of TSettings; the viewer reads those marked.
-struct TSwitch {
-  bool fe::TSettings::*Flag;
-  const char* Name;
-};
-const TSwitch kSwitches[] = {
-    {&fe::TSettings::op_input, "op_input"},         {&fe::TSettings::op_icwlhy, "op_icwlhy"},
-    {&fe::TSettings::op_icwb, "op_icwb"},           {&fe::TSettings::op_wlmb, "op_wlmb"},
-    {&fe::TSettings::op_wlmbnodenr, "op_wlmbnodenr"}, {&fe::TSettings::op_wbsconodenr, "op_wbsconodenr"},
-    {&fe::TSettings::op_ecnodenr, "op_ecnodenr"},   {&fe::TSettings::op_wbmbnodenr, "op_wbmbnodenr"},
-    {&fe::TSettings::op_wbmball, "op_wbmball"},     {&fe::TSettings::op_dbnodenr, "op_dbnodenr"},
-    {&fe::TSettings::op_dbdit, "op_dbdit"}};
-
-// Names a user can give: blanks, each word the echo reader looks for
-// standing free between blanks (as the echo repeats the input files'
-// paths), letters beyond ASCII, double quotes, shell syntax.
-const std::vector<std::string> kNames = {
-    "Ditch",         "Dry Time 2",     "Run Section 3", "a Timestep b",  "a subsystems b",
-    "a Space b",     "a Number b",     "a Lengths b",   "a wbin: b",     "Brühl Süd",
-    "Ørsted kanaal", "水路 3",          "Ditch \"A\"",   "a  b   c",      "$(touch x) `y`"};
-
-// What was set for one case.
-struct TCase {
-  std::string Scenario, Pesticide;
-  int Segments = 1, FrontBuffer = 0, EndBuffer = 0, Layers = 1, LowerBuffer = 0;
-  std::vector<int> Selected;  // water-body segments selected for output
-  int Step = 3600;            // s
-  double Interval = 0;        // d, as written
-  double Total = 0;           // s
-  bool Switch[11] = {};
-  TKind Kind = TKind::Finished;
-  int StopAfterDays = 0;
-  bool ByHand = false;        // refused by the main window's run check
-  bool Windows = false;
-
-  std::string Text() const {
-    std::ostringstream s;
-    s << KindName(Kind) << "; scenario \"" << Scenario << "\" (" << Scenario.size()
-      << " bytes), pesticide \"" << Pesticide << "\"; segments " << Segments << " + buffers "
-      << FrontBuffer << "/" << EndBuffer << ", layers " << Layers << " + " << LowerBuffer
-      << ", selected";
-    for (int i : Selected) s << " " << i;
-    s << "; step " << Step << " s, interval " << Interval << " d, total " << Total / 86400
-      << " d; switches";
-    for (int n = 0; n < 11; ++n)
-      if (Switch[n]) s << ' ' << kSwitches[n].Name;
-    if (Kind == TKind::StoppedFromOutside) s << "; signal after " << StopAfterDays << " d";
-    if (ByHand) s << "; run by hand";
-    return s.str();
-  }
-  bool On(const char* name) const {
-    for (int n = 0; n < 11; ++n)
-      if (std::string(kSwitches[n].Name) == name) return Switch[n];
-    return false;
-  }
-};
-
-// Draws a case.
-TCase GenerateCase(const std::vector<TKind>& kinds) {
-  TCase c;
-  c.Kind = *rc::gen::elementOf(kinds);
-  // Now and then a scenario name at or near the longest a save can hold;
-  // the pesticide's is then short enough for the run folder's name.
-  c.Scenario = *rc::gen::weightedOneOf<std::string>(
-      {{5, rc::gen::elementOf(kNames)},
-       {1, rc::gen::map(rc::gen::inRange(0, 4), [](int d) {
-          return std::string(files::LongestFolderName() - static_cast<std::size_t>(d), 'L');
-        })}});
-  c.Pesticide = *rc::gen::elementOf(kNames);
-  if (c.Pesticide == c.Scenario) c.Pesticide += " p";
-  // The run folder "<scenario>+<pesticide>" must fit in one name.
-  if (c.Scenario.size() + 1 + c.Pesticide.size() > 255) c.Pesticide = "P";
-  c.Segments = *rc::gen::inRange(1, 11);
-  c.FrontBuffer = *rc::gen::inRange(0, 3);
-  c.EndBuffer = *rc::gen::inRange(0, 3);
-  c.Layers = *rc::gen::inRange(1, 5);
-  c.LowerBuffer = *rc::gen::inRange(0, 3);
-  const int selected = *rc::gen::inRange(1, std::min(9, c.Segments) + 1);
-  std::set<int> chosen;
-  while (static_cast<int>(chosen.size()) < selected) chosen.insert(*rc::gen::inRange(1, c.Segments + 1));
-  c.Selected.assign(chosen.begin(), chosen.end());
-
-  // Time: the interval shorter than, equal to or a (non-)multiple of the
-  // step; the total a whole number of intervals or not.
-  c.Step = *rc::gen::element(600, 900, 1800, 3600);
-  const double ratio = *rc::gen::element(0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 8.0, 24.0);
-  c.Interval = ratio * c.Step / 86400;
-  c.ByHand = ratio < 1;  // the run check refuses an interval shorter than the step
-  const double effective = std::max(1.0, std::floor(ratio)) * c.Step;
-  const int intervals = *rc::gen::inRange(1, std::max(2, static_cast<int>(3 * 86400 / effective)));
-  const int extraSteps = *rc::gen::inRange(0, std::max(1, static_cast<int>(effective / c.Step)));
-  c.Total = std::max(intervals * effective + extraSteps * c.Step, 8640.0);
-  c.Total = std::ceil(c.Total / c.Step) * c.Step;
-  for (bool& b : c.Switch) b = *rc::gen::arbitrary<bool>();
-  // The model stops the run after 50 breaches of its conditions, one a
-  // step at each node: before, at or after the end, as the total falls.
-  // A signal comes a day or more before the end, so that it stops the
-  // simulation rather than the writing of the last tables.
-  if (c.Kind == TKind::StoppedFromOutside) {
-    c.StopAfterDays = *rc::gen::inRange(0, 2);
-    c.Total = std::max(c.Total, std::ceil((c.StopAfterDays + 2) * 86400.0 / effective) * effective);
-  }
-  c.Windows = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
-  return c;
-}
-
-// The scenario and pesticide of a case in the model, through its setters.
-void Fill(fe::TKirmelData& data, const TCase& c) {
-  data.SetScenarioName(c.Scenario);
-  data.SetPesticideName(c.Pesticide);
-  fe::TDitch& ditch = data.Ditch();
-  ditch.ClearNodes();
-  for (int i = 1; i <= c.Segments; ++i)
-    ditch.AddNode(std::make_unique<fe::TDitchNode>(
-        std::find(c.Selected.begin(), c.Selected.end(), i) != c.Selected.end(), 2, i == 1 ? 5 : 0));
-  // Segments short enough for the default flow and dispersion to keep the
-  // water layer's positivity conditions.
-  ditch.SetLength(2.0 * c.Segments);
-  // Buffer segments selected too: the writer selects water-body segments only.
-  for (int i = 0; i < c.FrontBuffer; ++i)
-    ditch.AddFrontBufferNode(std::make_unique<fe::TDitchNode>(i == 0, 2, 0));
-  ditch.SetFrontBufferLength(2.0 * c.FrontBuffer);
-  for (int i = 0; i < c.EndBuffer; ++i)
-    ditch.AddEndBufferNode(std::make_unique<fe::TDitchNode>(i == 0, 2, 0));
-  ditch.SetEndBufferLength(2.0 * c.EndBuffer);
-  ditch.Timestep().SetTime(0, 0, 0, c.Step);
-
-  fe::TSediment& sediment = data.Sediment();
-  sediment.ClearNodes();
-  for (int i = 0; i < c.Layers; ++i)
-    sediment.AddNode(std::make_unique<fe::TSedimentNode>(0.01, 0, 800, 0.6, 0.6, 0.09));
-  sediment.SetSedimentLength(0.01 * c.Layers);
-  for (int i = 0; i < c.LowerBuffer; ++i)
-    sediment.AddEndBufferNode(std::make_unique<fe::TSedimentNode>(0.02, 0, 800, 0.6, 0.6, 0.09));
-  sediment.SetEndBufferLength(0.02 * c.LowerBuffer);
-  data.SetKTop(1);
-
-  data.SetOutputTimestep(c.Interval);
-  fe::TTimestep total;
-  total.SetTime(0, 0, 0, c.Total);
-  ASSERT_TRUE(data.SetTotalTime(total));
-  data.Drift().SetEnabled(false);
-  if (c.Kind == TKind::StoppedByModel) {
-    // A fast flow with little dispersion breaks the water layer's
-    // positivity conditions at every step.
-    data.Hydrology().SetFlowVelocity(5000);
-    data.Hydrology().SetDispersionCoefficient(1);
-  }
+  return s + "(" + std::to_string(n) + ")";
 }
 
 // ---- the run ----
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // The kernel that the script `script` runs (the script starts it as its
 // child); 0 while there is none.
@@ -277,48 +103,100 @@ pid_t KernelOf(int script) {
 }
 
 // Holds a kernel stopped (SIGSTOP) and lets it run in short slices, so that
-// a signal sent after some simulated days comes within the next day, also
-// from a fast build; lets it go on when it goes out of scope.
+// a signal comes where the case wants it, also from a fast build; lets it
+// go on when it goes out of scope.
 class TKernelThrottle {
  public:
-  ~TKernelThrottle() {
-    if (pid_) ::kill(pid_, SIGCONT);
-  }
+  ~TKernelThrottle() { Release(); }
   bool Holds() const { return pid_ != 0; }
   void Hold(pid_t pid) {
     pid_ = pid;
     ::kill(pid_, SIGSTOP);
   }
   // Lets the kernel run for a moment, then stops it again.
-  void Slice() {
+  void Slice(unsigned long us = 200) {
     ::kill(pid_, SIGCONT);
-    QThread::usleep(200);
+    QThread::usleep(us);
     ::kill(pid_, SIGSTOP);
   }
   // Sends it `sig` and lets it run on.
   void Send(int sig) {
     ::kill(pid_, sig);
-    ::kill(pid_, SIGCONT);
+    Release();
+  }
+  void Release() {
+    if (pid_) ::kill(pid_, SIGCONT);
     pid_ = 0;
   }
+  // The kernel ended: nothing more to send it.
+  void Forget() { pid_ = 0; }
 
  private:
   pid_t pid_ = 0;
 };
 
-// A scratch root holding the scenario, the pesticide and the run of one case.
+// A scratch root holding the scenario, the pesticide and the run of one
+// case, and what is known of the run the viewer is to tell.
 struct TRun {
   TempDir root;
-  std::string dir;  // the run directory
-  std::string status;  // what kirmel.status records first
-  std::string damaged;  // the damaged file's path, when one was damaged
+  std::string dir;                // the run directory
+  std::optional<int> status;      // what RUN.BAT recorded for this run
+  int exit = 0;                   // how the kernel of this run ended
+  bool byHand = false;
+  std::string handLog;            // the console of a run by hand
+  pid_t handPid = 0;              // a run by hand still held
+  TKernelThrottle held;           // the kernel of a run read while written
+  std::set<std::string> stale;    // files of an earlier run this run did not write
+  std::string damaged;            // the damaged file's path
   long damagedLine = 0;
+  std::string cut;                // a stopped run's file cut where it stopped
+  std::map<std::string, TFileTimes> truth;  // this run's files, by name
+  long long since = 0;            // this run started after every file of an earlier one
+  bool echoReachesLoadings = false;         // of a run stopped in its input
+
+  TRun() = default;
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+  // A kernel run by hand that is still there (held, or a case that failed)
+  // is ended before its folder goes.
+  ~TRun() { EndByHand(); }
+  void EndByHand() {
+    if (handPid == 0) return;
+    held.Forget();
+    ::kill(handPid, SIGKILL);
+    int st = 0;
+    ::waitpid(handPid, &st, 0);
+    handPid = 0;
+  }
 };
 
-// Writes the case through the editor as the main window does before a
-// run, starts RUN.BAT and waits for its end; the kernel is signalled after
-// the case's number of simulated days when it is to be stopped from outside.
-void RunCase(const TCase& c, TRun& run) {
+int ExitOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Whether the kernel of this run has started: message.out is its own.
+bool Started(const TRun& run) {
+  const long long stamp = Stamp(run.dir + "/message.out");
+  return stamp != 0 && stamp >= run.since;
+}
+
+// The console lines "Time simulated:" of this run so far.
+std::size_t DaysSimulated(const TRun& run) {
+  const std::string console = readFile(run.byHand ? run.handLog : run.dir + "/" + fe::kRunLogName);
+  std::size_t n = 0;
+  for (std::size_t at = console.find("Time simulated:"); at != std::string::npos;
+       at = console.find("Time simulated:", at + 1))
+    ++n;
+  return n;
+}
+
+// Writes a run of the case through the editor as the main window does
+// before a run; types what the front end does not keep into the saved
+// files; runs it through RUN.BAT or by hand and waits for its end, sending
+// a signal where the case wants one, or holds the kernel for reading.
+void RunOnce(const TCase& c, TRun& run) {
   for (const char* sub : {"SCENARIOS", "PESTICIDES", "RUNS", "GUI"})
     fs::create_directories(run.root.path() / sub);
   std::vector<std::string> messages;
@@ -336,148 +214,246 @@ void RunCase(const TCase& c, TRun& run) {
   RC_ASSERT(fe::NewNameProblem(c.Scenario, "scenario") == "");
   RC_ASSERT(fe::NewNameProblem(c.Pesticide, "pesticide") == "");
   const std::string problem = fe::RunProblem(editor, true);
-  if (c.ByHand) {
-    RC_ASSERT(problem != "");
-  } else {
-    RC_ASSERT(problem == "");
-  }
+  Note() << "run check: " << (problem.empty() ? "passed" : problem) << "\n";
+  RC_ASSERT(problem.empty() != c.Refused);
   editor.SaveScenario();
   editor.SavePesticide();
   settings.RunDir = settings.RunPath = settings.RunDirOf(c.Scenario, c.Pesticide);
   fs::create_directories(settings.RunDir);
   editor.WriteFilesInp();
   run.dir = settings.RunDir;
-  std::unique_ptr<fe::TStartedRun> started = editor.RunSimulation();
-  RC_ASSERT(started != nullptr);
+  const std::string scenario = run.root.str() + "/SCENARIOS/" + c.Scenario + "/";
+  const std::string pesticide = run.root.str() + "/PESTICIDES/" + c.Pesticide + "/";
+  if (c.HandLoadings()) TypeLoadings(c, scenario + "SL.INP", run.root.str());
+  if (c.Fault >= 0) {
+    const TFault& f = kFaults[c.Fault];
+    EditInput((std::string(f.File) == "SU.INP" ? pesticide : scenario) + f.File, f.Key, f.Line);
+    run.echoReachesLoadings = f.EchoReachesLoadings;
+  }
+  run.byHand = c.ByHand;
+  run.status.reset();
+
+  std::unique_ptr<fe::TStartedRun> started;
+  if (c.ByHand) {
+    run.handLog = run.root.str() + "/console.txt";
+    run.handPid = StartByHand(run.dir, run.handLog);
+    RC_ASSERT(run.handPid > 0);
+  } else {
+    started = editor.RunSimulation();
+    RC_ASSERT(started != nullptr);
+  }
   RC_ASSERT(messages.empty());
 
-  bool signalled = c.Kind != TKind::StoppedFromOutside;
-  TKernelThrottle kernel;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (started->Poll() == fe::TStartedRun::TState::Running) {
-    RC_ASSERT(std::chrono::steady_clock::now() < give_up);
-    if (signalled) {
-      QThread::msleep(1);
-    } else if (!kernel.Holds()) {
-      if (const pid_t pid = KernelOf(started->Pid())) kernel.Hold(pid);
-    } else if (CountOf(readFile(run.dir + "/" + fe::kRunLogName), "Time simulated:") >
-               static_cast<std::size_t>(c.StopAfterDays)) {
-      kernel.Send(SIGTERM);
-      signalled = true;
+  bool signal = c.Kind == TKind::StoppedFromOutside && !c.OneShort;
+  bool hold = c.Kind == TKind::ReadWhileWritten;
+  int slices = c.SignalSlices;
+  int exitStatus = -1;
+  TKernelThrottle& kernel = run.held;
+  const auto running = [&] {
+    if (!c.ByHand) {
+      if (started->Poll() == fe::TStartedRun::TState::Running) return true;
     } else {
+      int st = 0;
+      if (::waitpid(run.handPid, &st, WNOHANG) != run.handPid) return true;
+      exitStatus = ExitOf(st);
+      run.handPid = 0;
+    }
+    kernel.Forget();
+    return false;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (running()) {
+    RC_ASSERT(std::chrono::steady_clock::now() < give_up);
+    if (!signal && !hold) {
+      QThread::usleep(500);
+    } else if (!kernel.Holds()) {
+      if (const pid_t pid = c.ByHand ? run.handPid : KernelOf(started->Pid())) kernel.Hold(pid);
+    } else if (!Started(run)) {
       kernel.Slice();
+    } else if (signal) {
+      // The kernel's files fill 1 MiB buffers: most appear as it ends.
+      const bool now = c.ByHand ? DaysSimulated(run) > static_cast<std::size_t>(c.StopAfterDays)
+                       : c.Late ? fs::exists(run.dir + "/wlsoco.out") &&
+                                      fs::file_size(run.dir + "/wlsoco.out") > 0
+                                : slices-- <= 0;
+      if (now) {
+        kernel.Send(SIGTERM);
+        signal = false;
+      } else {
+        // By hand in short slices: the console tells each day, a fast
+        // kernel simulates one in less than a millisecond.
+        kernel.Slice(c.ByHand ? 20 : 200);
+      }
+    } else if (c.BeforeResults ? !fs::exists(run.dir + "/wlsoco.out")
+                               : fs::exists(run.dir + "/wlsoco.out") &&
+                                     fs::file_size(run.dir + "/wlsoco.out") > 0 && slices-- <= 0) {
+      // Read while written: before its first output, or some slices after
+      // the kernel first wrote a part of wlsoco.out.
+      return;  // held: the judge reads it now
+    } else {
+      kernel.Slice(c.BeforeResults ? 200 : 2000);
     }
   }
-  const std::string status = readFile(run.dir + "/" + fe::kStatusFile);
-  run.status = status.substr(0, status.find('\n'));
+  if (c.ByHand) {
+    run.exit = exitStatus;
+    // A signal by hand that came a day or more late may have met a run at
+    // its end: nothing would tell it from a finished one.
+    if (c.Kind == TKind::StoppedFromOutside && !c.OneShort &&
+        DaysSimulated(run) > static_cast<std::size_t>(c.StopAfterDays) + 1)
+      RC_DISCARD("the signal by hand came a day late");
+  } else {
+    const std::string status = readFile(run.dir + "/" + fe::kStatusFile);
+    RC_ASSERT(status != "");
+    run.status = std::stoi(status.substr(0, status.find('\n')));
+    run.exit = *run.status;
+  }
+}
+
+// The files of the run folder that no run of the case since `since` wrote.
+std::set<std::string> Unwritten(const std::string& dir, long long since) {
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if ((IsResultFile(name) || name == "input.out") && Stamp(e.path().string()) < since)
+      files.insert(name);
+  }
+  return files;
+}
+
+// What this run's files hold, read raw.
+void TakeTruth(const TCase& c, TRun& run) {
+  run.truth.clear();
+  for (const auto& e : fs::directory_iterator(run.dir)) {
+    const std::string name = e.path().filename().string();
+    if (!IsResultFile(name) || run.stale.count(name)) continue;
+    run.truth[name] = RawTimes(readFile(e.path().string()), RowsPerBlock(c, name));
+  }
 }
 
 // ---- damage ----
 
-// The output files the viewer reads that the run holds, input echo left out.
-std::vector<std::string> ResultFiles(const std::string& dir) {
-  std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name == "wlsoco.out" || name == "dbdit.out" || name == "wlmb.out" || name == "wbmball.out" ||
-        (name.size() == 10 && (name.rfind("wbsco", 0) == 0 || name.rfind("ec", 0) == 0 ||
-                              name.rfind("db", 0) == 0) && name.substr(name.size() - 4) == ".out") ||
-        (name.size() == 12 && name.rfind("wbsco", 0) == 0))
-      files.push_back(name);
+// The data lines of a text: start and length.
+std::vector<std::pair<std::size_t, std::size_t>> DataLines(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (IsDataLine(text.substr(start, end - start))) lines.push_back({start, end - start});
+    start = end + 1;
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  return lines;
 }
 
-// Damages one result file of a finished run: cuts it inside a data line, or
-// puts bytes that are no number where its first number stands.  The
+long LineAt(const std::string& text, std::size_t at) {
+  return std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+}
+
+// Damages one result file of a finished run as the case says.  The
 // exposure files are damaged in their table of maxima, which is what the
 // viewer reads of them.
-void Damage(TRun& run) {
-  const std::vector<std::string> files = ResultFiles(run.dir);
+void Damage(const TCase& c, TRun& run) {
+  std::vector<std::string> files;
+  for (const auto& [name, times] : run.truth) files.push_back(name);
   RC_ASSERT(!files.empty());
   const std::string name = *rc::gen::elementOf(files);
   const std::string path = run.dir + "/" + name;
   const std::string text = readFile(path);
-  // Data lines: neither empty nor a comment.
-  std::vector<std::pair<std::size_t, std::size_t>> lines;  // start, length
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.find_first_not_of(' ') != std::string::npos &&
-        line.rfind(" *", 0) != 0 && line[0] != '*')
-      lines.push_back({start, end - start});
-    start = end + 1;
-  }
+  const auto lines = DataLines(text);
   RC_ASSERT(!lines.empty());
   std::size_t first = 0;
   if (name.rfind("ec", 0) == 0) first = lines.size() >= 4 ? lines.size() - 4 : 0;
-  const std::size_t pick = *rc::gen::inRange(first, lines.size());
+  TDamage how = c.Damage;
+  const int rows = RowsPerBlock(c, name);
+  std::size_t pick = *rc::gen::inRange(first, lines.size());
+  if (how == TDamage::LastLine) pick = lines.size() - 1;
+  if ((how == TDamage::AtLineEnd || how == TDamage::AtBlockStart) && lines.size() - first < 2)
+    how = TDamage::InsideLine;
+  if (how == TDamage::AtLineEnd) pick = *rc::gen::inRange(first, lines.size() - 1);
+  if (how == TDamage::AtBlockStart) {
+    // Before the first row of a time block other than the first.
+    const std::size_t blocks = (lines.size() - first) / static_cast<std::size_t>(rows);
+    if (blocks < 2) {
+      how = TDamage::AtLineEnd;
+      pick = *rc::gen::inRange(first, lines.size() - 1);
+    } else {
+      pick = first + *rc::gen::inRange<std::size_t>(1, blocks) * static_cast<std::size_t>(rows) - 1;
+    }
+  }
   const auto [start, length] = lines[pick];
   run.damaged = path;
-  run.damagedLine = std::count(text.begin(), text.begin() + static_cast<long>(start), '\n') + 1;
   std::string damaged;
-  if (*rc::gen::arbitrary<bool>()) {
-    const std::size_t cut = *rc::gen::inRange<std::size_t>(1, length);
-    damaged = text.substr(0, start + cut);
+  if (how == TDamage::AtLineEnd || how == TDamage::AtBlockStart) {
+    // Cut cleanly after the line: the file's last line is the one named.
+    damaged = text.substr(0, start + length + 1);
+    run.damagedLine = LineAt(text, start);
+  } else if (how == TDamage::InsideLine ||
+             (how == TDamage::LastLine && *rc::gen::arbitrary<bool>())) {
+    damaged = text.substr(0, start + *rc::gen::inRange<std::size_t>(1, length));
+    run.damagedLine = LineAt(text, start);
   } else {
     damaged = text;
     const std::size_t token = text.find_first_not_of(' ', start);
     damaged[token] = '\xFF';
     if (token + 1 < start + length && damaged[token + 1] != ' ') damaged[token + 1] = 'x';
+    run.damagedLine = LineAt(text, start);
   }
+  Note() << "damaged " << path << " (" << DamageName(how) << ") at line " << run.damagedLine << "\n";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
 }
 
-// ---- what the viewer says ----
-
-// The output times the kernel writes: from 0 at the interval (a whole
-// number of steps, at least one), the last within one interval of the time
-// set.  The kernel's time loop may take one step past the time set (it
-// counts its steps in single precision), and writes that step too when it
-// falls on the interval.
-std::vector<double> ExpectedTimes(const TCase& c) {
-  const double ratio = c.Interval * 86400 / c.Step;
-  const double interval = std::max(1.0, std::floor(ratio + 1e-9)) * c.Step;
-  const double last = (std::floor(c.Total / c.Step + 1e-9) + 1) * c.Step;
-  std::vector<double> times;
-  for (int k = 0; k * interval <= last + 0.5; ++k) times.push_back(k * interval / 86400);
-  return times;
+// Cuts a stopped run's wlsoco.out or sediment file at a line end inside its
+// last time block, as a kill during a write leaves it.
+void CutWhereStopped(const TCase& c, TRun& run) {
+  std::vector<std::string> files;
+  for (const auto& [name, times] : run.truth)
+    if (RowsPerBlock(c, name) > 1) files.push_back(name);
+  if (files.empty()) return;
+  const std::string name = *rc::gen::elementOf(files);
+  const std::string path = run.dir + "/" + name;
+  const std::string text = readFile(path);
+  const auto lines = DataLines(text);
+  const std::size_t rows = static_cast<std::size_t>(RowsPerBlock(c, name));
+  if (lines.size() < rows + 1) return;
+  // Keep 1 .. rows - 1 rows of the last block whole.
+  const std::size_t lastStart = (lines.size() - 1) / rows * rows;
+  const std::size_t keep = lastStart + *rc::gen::inRange<std::size_t>(0, rows - 1);
+  const auto [start, length] = lines[keep];
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, start + length + 1);
+  run.cut = path;
+  Note() << "cut " << path << " after line " << LineAt(text, start) << "\n";
 }
 
-template <class List>
-std::vector<double> TimesOf(const List& list) {
-  std::vector<double> times;
-  for (const auto& r : list.Items())
-    if (times.empty() || r.Time != times.back()) times.push_back(r.Time);
-  return times;
+// Cuts every time-series file of a finished run (the node mass balances too)
+// back by its last output time, at the start of the first line of that
+// step: what a kill between
+// the last two output steps leaves (the exposure files without their table
+// of maxima, which the kernel writes at the end).
+void CutLastOutput(TRun& run) {
+  const TFileTimes& wl = run.truth.at("wlsoco.out");
+  RC_ASSERT(wl.Steps.size() >= 2u);
+  const std::string last = std::to_string(wl.Steps.back());
+  for (const auto& e : fs::directory_iterator(run.dir)) {
+    const std::string name = e.path().filename().string();
+    if (!IsTimeSeriesFile(name) || run.stale.count(name)) continue;
+    const std::string path = e.path().string();
+    const std::string text = readFile(path);
+    for (const auto& [start, length] : DataLines(text)) {
+      const std::vector<std::string> t = Tokens(text.substr(start, length));
+      if (!t.empty() && t.back() == last) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, start);
+        break;
+      }
+    }
+  }
+  Note() << "cut back by the last output step " << last << "\n";
 }
 
-// Whether the read times are the expected ones to the file's three
-// decimals: a prefix of them for a stopped run, else all of those up to the
-// time set and perhaps the one after it.
-bool SameTimes(const std::vector<double>& read, const std::vector<double>& expected, bool prefix,
-               double set) {
-  if (read.size() > expected.size()) return false;
-  for (std::size_t k = 0; k < read.size(); ++k)
-    if (std::abs(read[k] - expected[k]) > 0.0006) return false;
-  if (prefix) return true;
-  std::size_t upToSet = 0;
-  while (upToSet < expected.size() && expected[upToSet] <= set + 1e-9) ++upToSet;
-  return read.size() == upToSet || read.size() == upToSet + 1;
-}
+// ---- what the viewer says and draws ----
 
-std::string Show(const std::vector<double>& v) {
-  std::string s;
-  for (double x : v) s += fe::FormatGeneral(x, '.') + " ";
-  return s;
-}
-
-// Markers of a message that calls a run stopped or unfinished.
+// Markers of a message that calls a run stopped or unfinished.  ("set to
+// simulate" also stands in a damaged file's message.)
 bool CallsStopped(const std::string& text) {
-  return Contains(text, "set to simulate") || Contains(text, "did not finish") ||
-         Contains(text, "stopped");
+  return Contains(text, "did not finish") || Contains(text, "stopped");
 }
 
 // What one view of the run (a comparison, a window) said.
@@ -487,7 +463,13 @@ struct TSaid {
     std::string s;
     for (const auto& e : Errors) s += "error: " + e + "\n";
     for (const auto& i : Infos) s += "information: " + i + "\n";
-    return s.empty() ? "nothing" : s;
+    return s.empty() ? "nothing\n" : s;
+  }
+  bool Any(const std::string& part) const {
+    for (const auto* texts : {&Errors, &Infos})
+      for (const std::string& t : *texts)
+        if (Contains(t, part)) return true;
+    return false;
   }
 };
 
@@ -499,48 +481,115 @@ struct TView {
   bool NeedsEcho = true;
 };
 
+// The times a view drew, by the file they come from.
+struct TDrawn {
+  std::string File;
+  std::vector<double> Times;
+  bool Whole = false;  // all the output times it can draw (a time series)
+};
+
 class TJudge {
  public:
-  TJudge(const TCase& c, const TRun& run) : c_(c), run_(run) {}
+  // Made before any damage.
+  TJudge(const TCase& c, const TRun& run)
+      : c_(c),
+        run_(run),
+        stoppedInInput_(!run.held.Holds() &&
+                        (!run.truth.count("wlsoco.out") || run.truth.at("wlsoco.out").Empty())) {}
 
-  // The truth of the run, from its recorded status.
-  bool Stopped() const { return run_.status != "0"; }
+  bool StillWritten() const { return run_.held.Holds(); }
+  // The kernel of this run did not reach its time loop: a fault in its input.
+  bool StoppedInInput() const { return stoppedInInput_; }
+  bool Stopped() const { return !StillWritten() && run_.exit != 0; }
 
   std::string Node(int i) const { return fe::Format("%.3d", {c_.FrontBuffer + i}, '.'); }
   bool Exists(const std::string& name) const { return fs::exists(run_.dir + "/" + name); }
+  bool Stale(const std::string& name) const { return run_.stale.count(name) > 0; }
+  std::string Path(const std::string& name) const { return run_.dir + "/" + name; }
 
-  // Checks one view's messages against the run.  `reached` is the last
-  // output time of what it draws.
-  void Check(const TView& view, const TSaid& said, std::optional<double> reached) const {
+  std::vector<std::string> FilesOf(const TView& view) const {
+    std::vector<std::string> files = view.Files;
+    for (const std::string& f : view.PerNode)
+      for (int i : c_.Selected) files.push_back(f + Node(i) + ".out");
+    return files;
+  }
+
+  // The latest output time the view's own files hold whole.
+  std::optional<double> Reached(const TView& view) const {
+    std::optional<double> last;
+    for (const std::string& f : FilesOf(view)) {
+      const auto t = run_.truth.find(f);
+      if (t != run_.truth.end() && t->second.Last() && (!last || *t->second.Last() > *last))
+        last = t->second.Last();
+    }
+    return last;
+  }
+
+  // Checks one view's messages against the run.
+  void Check(const TView& view, const TSaid& said) const {
     Note() << view.Name << " said: " << said.Text();
-    // Bytes that are not text (the damage puts \xFF in a file) are shown
-    // escaped.
     for (const auto* texts : {&said.Errors, &said.Infos})
       for (const std::string& text : *texts) RC_ASSERT(!Contains(text, "\xFF"));
-    std::vector<std::string> missing;
-    if (view.NeedsEcho && !Exists("input.out")) missing.push_back("input.out");
-    for (const std::string& f : view.Files)
-      if (!Exists(f)) missing.push_back(f);
-    for (const std::string& f : view.PerNode)
-      for (int i : c_.Selected)
-        if (!Exists(f + Node(i) + ".out")) missing.push_back(f + Node(i) + ".out");
-    if (!missing.empty()) {
-      // A file switched off: one error, which names the first missing file;
-      // for the echo of a finished run, with the advice about the switch.
-      RC_ASSERT(said.Errors.size() == 1u);
-      RC_ASSERT(Contains(said.Errors[0], run_.dir + "/" + missing[0]));
-      if (missing[0] == "input.out" && !Stopped()) {
-        // The echo's message only: no file's line, no word of a stop.
-        RC_ASSERT(Contains(said.Errors[0], "Echo of input"));
-        RC_ASSERT(!Contains(said.Errors[0], ", line "));
-        RC_ASSERT(!CallsStopped(said.Errors[0]));
+    if (StillWritten()) {
+      // Only what the kernel has not got to yet; before any result, that
+      // there is none yet.  (Its files fill large buffers before they are
+      // written: wlsoco.out may be there without a whole output time.)
+      if (!Exists("wlsoco.out")) {
+        RC_ASSERT(said.Any("has written no results yet"));
+        RC_ASSERT(said.Errors.size() + said.Infos.size() == 1u);
+        return;
       }
-      if (!Stopped()) RC_ASSERT(said.Infos.empty());
+      if (run_.truth.at("wlsoco.out").Empty()) {
+        RC_ASSERT(said.Any("has written no results yet") || said.Any("KIRMEL is still writing this run"));
+        RC_ASSERT(said.Errors.size() + said.Infos.size() == 1u);
+        return;
+      }
+    } else if (StoppedInInput()) {
+      // One message of where the kernel stopped.
+      RC_ASSERT(said.Errors.size() + said.Infos.size() == 1u);
+      if (!run_.status || !Exists("input.out")) return;
+      RC_ASSERT(said.Any(run_.echoReachesLoadings
+                             ? "KIRMEL stopped before it wrote any results of this run"
+                             : "KIRMEL stopped while reading the input of this run"));
+      return;
+    }
+    // Files switched off, or left by an earlier run: one error, naming one
+    // of them (or the damaged file it reads); a file of an earlier run is
+    // said to be one.
+    std::vector<std::string> problems;
+    if (view.NeedsEcho && (!Exists("input.out") || Stale("input.out"))) problems.push_back("input.out");
+    for (const std::string& f : FilesOf(view))
+      if (!Exists(f) || Stale(f)) problems.push_back(f);
+    if (!problems.empty()) {
+      RC_ASSERT(said.Errors.size() == 1u);
+      const std::string& e = said.Errors[0];
+      bool named = false;
+      for (const std::string& f : problems)
+        if (Contains(e, Path(f))) {
+          named = true;
+          if (Stale(f)) RC_ASSERT(Contains(e, "from an earlier run"));
+          if (f == "input.out") RC_ASSERT(Contains(e, "Echo of input"));
+        }
+      RC_ASSERT(named || (Reads(view, run_.damaged) &&
+                          Contains(e, run_.damaged + ", line " + std::to_string(run_.damagedLine) + ":")));
+      RC_ASSERT(said.Infos.size() <= 1u);  // a stop's notice comes first in the error
+      if (!Stopped() && !StillWritten()) {
+        RC_ASSERT(!CallsStopped(e));
+        RC_ASSERT(said.Infos.empty());
+      }
+      if (problems[0] == "input.out" && !Stale("input.out") && !Stopped() && !StillWritten())
+        RC_ASSERT(!Contains(e, ", line "));
+      return;
+    }
+    if (StillWritten()) {
+      RC_ASSERT(said.Errors.empty());
+      RC_ASSERT(said.Infos.size() == 1u);
+      RC_ASSERT(Contains(said.Infos[0], "KIRMEL is still writing this run"));
       return;
     }
     if (!run_.damaged.empty()) {
-      // A damaged file is named with its line, where the view reads it;
-      // the run is never called stopped.
+      // A damaged file is named with its line where the view reads it; the
+      // run is never called stopped.
       for (const auto& e : said.Errors) RC_ASSERT(!CallsStopped(e));
       RC_ASSERT(said.Infos.empty());
       if (said.Errors.empty()) {
@@ -557,44 +606,67 @@ class TJudge {
       RC_ASSERT(said.Infos.empty());
       return;
     }
-    // A stopped run: one notice, as information, naming the time reached
-    // and message.out; nothing that the stop explains as an error.
+    // A stopped run: one notice, as information, naming message.out and
+    // the time the view's own files reach; nothing the stop explains as an
+    // error.  Without a status or an echo, nothing tells that the run is
+    // short of its end.
     RC_ASSERT(said.Errors.empty());
-    if (!view.NeedsEcho && !Exists("input.out")) {
+    if (!run_.status && !Exists("input.out")) {
       RC_ASSERT(said.Infos.size() <= 1u);
       return;
     }
     RC_ASSERT(said.Infos.size() == 1u);
-    RC_ASSERT(Contains(said.Infos[0], run_.dir + "/message.out"));
-    RC_ASSERT(reached.has_value());
-    RC_ASSERT(Contains(said.Infos[0], fe::Format("%.2f d", {*reached}, '.')));
+    if (fs::exists(Path("message.out")) && fs::file_size(Path("message.out")) > 0)
+      RC_ASSERT(Contains(said.Infos[0], Path("message.out")));
+    if (const auto reached = Reached(view))
+      RC_ASSERT(Contains(said.Infos[0], "end at " + fe::Format("%.2f d", {*reached}, '.')));
+  }
+
+  // Checks what a view drew: only output times of this run's own files,
+  // nothing past their end; all of them when the view draws a whole time
+  // series of a finished run.
+  void CheckDrawn(const std::string& view, const std::vector<TDrawn>& drawn) const {
+    for (const TDrawn& d : drawn) {
+      if (d.Times.empty()) continue;
+      Note() << view << " drew from " << d.File << ": " << Show(d.Times) << "\n";
+      RC_ASSERT(!Stale(d.File));
+      const auto t = run_.truth.find(d.File);
+      RC_ASSERT(t != run_.truth.end());
+      // A damaged file: what it holds whole before the damage.
+      const std::vector<double>& truth = t->second.Times;
+      Note() << "  the file holds " << Show(truth) << "\n";
+      for (double x : d.Times) {
+        const auto near = std::lower_bound(truth.begin(), truth.end(), x - 0.0006);
+        RC_ASSERT(near != truth.end());
+        RC_ASSERT(std::abs(*near - x) <= 0.0006);
+      }
+      if (d.Whole && !Stopped() && !StillWritten() && run_.damaged != Path(d.File) && !truth.empty()) {
+        RC_ASSERT(std::abs(*std::max_element(d.Times.begin(), d.Times.end()) - truth.back()) <= 0.0006);
+        RC_ASSERT(std::abs(*std::min_element(d.Times.begin(), d.Times.end()) - truth.front()) <= 0.0006);
+      }
+    }
   }
 
  private:
-  // Whether the view reads `path`.
   bool Reads(const TView& view, const std::string& path) const {
-    const std::string name = fs::path(path).filename().string();
-    for (const std::string& f : view.Files)
-      if (f == name) return true;
-    for (const std::string& f : view.PerNode)
-      for (int i : c_.Selected)
-        if (f + Node(i) + ".out" == name) return true;
+    for (const std::string& f : FilesOf(view))
+      if (Path(f) == path) return true;
     return false;
   }
 
   const TCase& c_;
   const TRun& run_;
+  bool stoppedInInput_;
 };
 
-// Every reader on the files the run holds: the times and nodes the kernel
-// wrote.
-void CheckReaders(const TCase& c, const TRun& run, bool stopped) {
-  const std::vector<double> expected = ExpectedTimes(c);
+// Every reader on this run's files: the output times the kernel wrote,
+// each one told apart by its step (steps under 87 s print equal times).
+void CheckReaders(const TCase& c, const TRun& run, const TJudge& judge) {
   const auto file = [&](const std::string& name) { return run.dir + "/" + name; };
-  const auto exists = [&](const std::string& name) { return fs::exists(file(name)); };
   std::string said;
   fe::TReadContext quiet([&said](const std::string& m) { said += m + "\n"; }, '.');
-  if (exists("input.out")) {
+  if (fs::exists(file("input.out")) && !run.stale.count("input.out") && !judge.StillWritten() &&
+      !judge.StoppedInInput()) {
     fe::TINPUT echo;
     const bool read = echo.ReadFile(file("input.out"), quiet);
     Note() << "input.out: " << said;
@@ -606,117 +678,215 @@ void CheckReaders(const TCase& c, const TRun& run, bool stopped) {
     RC_ASSERT(echo.NumberOfSubsystems() == static_cast<int>(c.Selected.size()));
     for (std::size_t n = 0; n < c.Selected.size(); ++n)
       RC_ASSERT(echo.Subsystems(static_cast<int>(n) + 1) == c.FrontBuffer + c.Selected[n]);
-    RC_ASSERT(std::abs(echo.SimulationTime() - c.Total / 86400) < 1e-6);
-    RC_ASSERT(std::abs(echo.TimeStep() - c.Step) < 1e-6);
-  } else {
-    RC_ASSERT(!c.On("op_input"));
+    RC_ASSERT(std::abs(echo.SimulationTime() - c.Total / 86400) < 1e-5 * std::max(1.0, c.Total / 86400));
+    RC_ASSERT(std::abs(echo.TimeStep() - c.Step) < 1e-3);
   }
-  // A damaged file's own reading is checked by the views.
-  const auto damaged = [&](const std::string& name) { return file(name) == run.damaged; };
-  const auto times = [&](const std::vector<double>& read, const std::string& what) {
-    Note() << what << " times: " << Show(read) << "; expected " << Show(expected);
-    RC_ASSERT(SameTimes(read, expected, stopped, c.Total / 86400));
-  };
-
-  fe::TWLSOCOList wl;
-  RC_ASSERT(wl.ReadFile(file("wlsoco.out"), quiet));
-  if (!damaged("wlsoco.out")) {
-    RC_ASSERT(wl.ReadError() == "");
-    RC_ASSERT(wl.RecordsPerTimestep() == c.FrontBuffer + c.Segments + c.EndBuffer);
-    std::vector<double> t;
-    for (int k = 1; k <= wl.NumberOfTimesteps(); ++k) t.push_back(wl.GetItem(wl.RecordIndex(k, 1)).Time);
-    times(t, "wlsoco.out");
-  }
-  for (int i : c.Selected) {
-    const std::string node = fe::Format("%.3d", {c.FrontBuffer + i}, '.');
-    if (exists("wbsco" + node + ".out") && !damaged("wbsco" + node + ".out")) {
+  const bool whole = !judge.Stopped() && !judge.StillWritten();
+  for (const auto& [name, truth] : run.truth) {
+    if (file(name) == run.damaged) continue;  // judged by the views
+    const bool clean = whole && file(name) != run.cut;
+    Note() << name << " holds " << Show(truth.Times) << "\n";
+    std::vector<double> times;
+    std::vector<long> steps;
+    std::string error;
+    if (name == "wlsoco.out") {
+      fe::TWLSOCOList wl;
+      RC_ASSERT(wl.ReadFile(file(name), quiet));
+      error = wl.ReadError();
+      if (wl.NumberOfTimesteps() > 0) RC_ASSERT(wl.RecordsPerTimestep() == RowsPerBlock(c, name));
+      for (int k = 1; k <= wl.NumberOfTimesteps(); ++k) {
+        const fe::TWLSOCORecord r = wl.GetItem(wl.RecordIndex(k, 1));
+        times.push_back(r.Time);
+        steps.push_back(r.Timestep);
+      }
+    } else if (name.rfind("wbsco", 0) == 0) {
       fe::TWBSCOList wb;
-      RC_ASSERT(wb.ReadFile(file("wbsco" + node + ".out"), quiet));
-      RC_ASSERT(wb.ReadError() == "");
-      RC_ASSERT(wb.LayersPerTimestep() == c.Layers + c.LowerBuffer);
-      std::vector<double> t;
-      for (int k = 1; k <= wb.NumberOfTimesteps(); ++k) t.push_back(wb.GetItem(wb.TopIndex(k)).Time);
-      times(t, "wbsco" + node + ".out");
-    }
-    if (exists("db" + node + ".out") && !damaged("db" + node + ".out")) {
-      fe::TDBList db;
-      RC_ASSERT(db.ReadFile(file("db" + node + ".out"), quiet));
-      RC_ASSERT(db.ReadError() == "");
-      times(TimesOf(db), "db" + node + ".out");
-    }
-    if (exists("ec" + node + ".out") && !damaged("ec" + node + ".out") && !stopped) {
+      RC_ASSERT(wb.ReadFile(file(name), quiet));
+      error = wb.ReadError();
+      if (wb.NumberOfTimesteps() > 0) RC_ASSERT(wb.LayersPerTimestep() == c.Layers + c.LowerBuffer);
+      for (int k = 1; k <= wb.NumberOfTimesteps(); ++k) {
+        const fe::TWBSCORecord r = wb.GetItem(wb.TopIndex(k));
+        times.push_back(r.Time);
+        steps.push_back(r.Timestep);
+      }
+    } else if (name.rfind("ec", 0) == 0) {
+      if (!clean) continue;
       fe::TECList ec;
-      RC_ASSERT(ec.ReadFile(file("ec" + node + ".out"), wl.NumberOfTimesteps(), quiet));
-      Note() << "ec" << node << ".out: " << ec.ReadError() << "\n";
+      RC_ASSERT(ec.ReadFile(file(name), static_cast<int>(run.truth.at("wlsoco.out").Times.size()), quiet));
+      Note() << name << ": " << ec.ReadError() << "\n";
       RC_ASSERT(ec.ReadError() == "");
       RC_ASSERT(ec.Count() == 4);
+      continue;
+    } else {
+      const auto take = [&](const auto& list) {
+        error = list.ReadError();
+        for (const auto& r : list.Items()) times.push_back(r.Time);
+      };
+      if (name == "wlmb.out") {
+        fe::TWLMBList mb;
+        RC_ASSERT(mb.ReadFile(file(name), quiet));
+        take(mb);
+      } else if (name == "wbmball.out") {
+        fe::TWBMBALLList mb;
+        RC_ASSERT(mb.ReadFile(file(name), quiet));
+        take(mb);
+      } else {
+        fe::TDBList db;
+        RC_ASSERT(db.ReadFile(file(name), quiet));
+        take(db);
+      }
     }
-  }
-  if (exists("dbdit.out") && !damaged("dbdit.out")) {
-    fe::TDBList db;
-    RC_ASSERT(db.ReadFile(file("dbdit.out"), quiet));
-    RC_ASSERT(db.ReadError() == "");
-    times(TimesOf(db), "dbdit.out");
-  }
-  if (exists("wlmb.out") && !damaged("wlmb.out")) {
-    fe::TWLMBList mb;
-    RC_ASSERT(mb.ReadFile(file("wlmb.out"), quiet));
-    RC_ASSERT(mb.ReadError() == "");
-    times(TimesOf(mb), "wlmb.out");
-  }
-  if (exists("wbmball.out") && !damaged("wbmball.out")) {
-    fe::TWBMBALLList mb;
-    RC_ASSERT(mb.ReadFile(file("wbmball.out"), quiet));
-    RC_ASSERT(mb.ReadError() == "");
-    times(TimesOf(mb), "wbmball.out");
+    Note() << name << " read " << Show(times) << (error.empty() ? "" : "; " + error) << "\n";
+    if (clean) RC_ASSERT(error == "");
+    RC_ASSERT(times.size() == truth.Times.size());
+    for (std::size_t k = 0; k < times.size(); ++k) RC_ASSERT(std::abs(times[k] - truth.Times[k]) < 1e-9);
+    if (!steps.empty())
+      for (std::size_t k = 0; k < steps.size(); ++k)
+        RC_ASSERT(steps[k] == truth.Steps[k] || truth.Steps[k] >= 1000000);
   }
 }
 
-// The two comparisons, of both types, opened on the run.
+std::vector<double> XsOf(const fe::TChart& chart) {
+  std::vector<double> xs;
+  for (const fe::TSeries& s : chart.Series)
+    for (const auto& p : s.Points) xs.push_back(p.X);
+  return xs;
+}
+
+std::vector<double> TimesOf(const fe::TWLSOCOList& wl) {
+  std::vector<double> t;
+  for (int k = 1; k <= wl.NumberOfTimesteps(); ++k) t.push_back(wl.GetItem(wl.RecordIndex(k, 1)).Time);
+  return t;
+}
+std::vector<double> TimesOf(const fe::TWBSCOList& wb) {
+  std::vector<double> t;
+  for (int k = 1; k <= wb.NumberOfTimesteps(); ++k) t.push_back(wb.GetItem(wb.TopIndex(k)).Time);
+  return t;
+}
+template <class List>
+std::vector<double> TimesOf(const List& list) {
+  std::vector<double> t;
+  for (const auto& r : list.Items()) t.push_back(r.Time);
+  return t;
+}
+
+// The four comparisons opened on the run: what they say, and the times of
+// the runs they hold and draw.
 void CheckComparisons(const TCase& c, const TRun& run, const TJudge& judge) {
   for (int type : {fe::kWaterLayerComparison, fe::kSedimentComparison})
     for (bool inTime : {false, true}) {
       TSaid said;
-      fe::Parser parser([&said](const std::string& m) { said.Errors.push_back(m); }, '.');
+      bool listening = true;
+      fe::Parser parser([&](const std::string& m) { if (listening) said.Errors.push_back(m); }, '.');
       fe::TOutputCache cache;
       std::unique_ptr<fe::TComparison> comparison;
+      const auto information = [&](const std::string& m) { if (listening) said.Infos.push_back(m); };
       if (inTime) {
         auto t = std::make_unique<fe::TCompareConcTime>(type, run.root.str(), parser, cache);
-        t->Information = [&said](const std::string& m) { said.Infos.push_back(m); };
+        t->Information = information;
         t->Show(run.dir);
         comparison = std::move(t);
       } else {
         auto t = std::make_unique<fe::TCompareConc>(type, run.root.str(), parser, cache);
-        t->Information = [&said](const std::string& m) { said.Infos.push_back(m); };
+        t->Information = information;
         t->Show(run.dir, 1);
         comparison = std::move(t);
       }
+      const std::string sediment = "wbsco" + judge.Node(c.Selected.front()) + ".out";
       TView view{std::string(inTime ? "comparison in time" : "comparison at a time") +
                      (type == fe::kSedimentComparison ? " (sediment)" : " (water layer)"),
                  {"wlsoco.out"}, {}, true};
       // The sediment comparisons read the first subsystem's file only.
-      if (type == fe::kSedimentComparison)
-        view.Files.push_back("wbsco" + judge.Node(c.Selected.front()) + ".out");
+      if (type == fe::kSedimentComparison) view.Files.push_back(sediment);
+      judge.Check(view, said);
+      listening = false;
       const fe::TComparedRun& r = comparison->Run(1);
-      std::optional<double> reached;
-      if (r.WLSOCO.NumberOfTimesteps() > 0) reached = fe::LastOutputTime(r.WLSOCO);
-      judge.Check(view, said, reached);
+      if (r.Dir.empty()) continue;
+      std::vector<TDrawn> drawn{{"wlsoco.out", TimesOf(r.WLSOCO), true}};
+      if (type == fe::kSedimentComparison) drawn.push_back({sediment, TimesOf(r.WBSCO), false});
+      if (!inTime) {
+        const auto& at = static_cast<const fe::TCompareConc&>(*comparison);
+        RC_ASSERT(static_cast<int>(at.TimeLines(1).size()) == r.WLSOCO.NumberOfTimesteps());
+      } else {
+        // Compared with itself: the chart of the two runs.
+        comparison->SetKind(fe::TComparisonKind::TwoRuns);
+        comparison->ChangeRun(2, run.dir);
+        if (comparison->CheckView().empty())
+          drawn.push_back({type == fe::kSedimentComparison ? sediment : "wlsoco.out",
+                           XsOf(comparison->View()), false});
+      }
+      judge.CheckDrawn(view.Name, drawn);
     }
 }
 
-// The five graph windows, opened on the run offscreen.
+// A graph window opened on the run offscreen: what it says and draws.
 template <class Window>
 void CheckWindow(const TRun& run, const TJudge& judge, qt::TScriptedDialogs& dialogs,
-                 const TView& view, const std::function<std::optional<double>(Window&)>& reached) {
+                 const TView& view, const std::function<std::vector<TDrawn>(Window&)>& drawn) {
   dialogs.Clear();
   fe::TOutputCache::Viewer().Clear();
   Window w(nullptr, run.dir);
+  w.SetRoot(run.root.str());
   w.show();
   Settle();
-  TSaid said{dialogs.Errors(), dialogs.Infos()};
-  judge.Check(view, said, w.ReadFailed() ? std::nullopt : reached(w));
+  judge.Check(view, TSaid{dialogs.Errors(), dialogs.Infos()});
+  if (!w.ReadFailed()) judge.CheckDrawn(view.Name, drawn(w));
   w.close();
   Settle();
+}
+
+void CheckWindows(const TCase& c, const TRun& run, const TJudge& judge,
+                  qt::TScriptedDialogs& dialogs) {
+  using namespace viewer;
+  const auto node = [&](int k) { return judge.Node(c.Selected[static_cast<std::size_t>(k)]); };
+  // The concentration graph reads the sediment files its three lists start
+  // on: the first, the middle and the last subsystem.
+  TView concentration{"concentration graph", {"wlsoco.out"}, {}, true};
+  for (int k : fe::DefaultListChoices(static_cast<int>(c.Selected.size())))
+    concentration.Files.push_back("wbsco" + node(k) + ".out");
+  const TFileTimes* wl = run.truth.count("wlsoco.out") ? &run.truth.at("wlsoco.out") : nullptr;
+  CheckWindow<TConcentrationGraphForm>(run, judge, dialogs, concentration, [&](TConcentrationGraphForm& w) {
+    // The times shown are steps that wlsoco.out holds whole.
+    for (int k = 0; k < w.NumberOfSeries; ++k) {
+      RC_ASSERT(wl != nullptr);
+      RC_ASSERT(std::count(wl->Steps.begin(), wl->Steps.end(), w.SeriesTimesteps[static_cast<std::size_t>(k)]) == 1);
+    }
+    return std::vector<TDrawn>{{"wlsoco.out", TimesOf(w.WaterLayerConc), true}};
+  });
+  CheckWindow<TConcentrationTimeGraphForm>(
+      run, judge, dialogs, {"concentration in time", {"wlsoco.out"}, {"ec", "wbsco"}, true},
+      [&](TConcentrationTimeGraphForm& w) {
+        std::vector<TDrawn> d{{"wlsoco.out", XsOf(w.WaterLayerGraph().Chart), true}};
+        // One sediment series per subsystem, in the run's order.
+        const auto& series = w.SedimentGraph().Chart.Series;
+        for (std::size_t n = 0; n < series.size() && n < c.Selected.size(); ++n) {
+          std::vector<double> xs;
+          for (const auto& p : series[n].Points) xs.push_back(p.X);
+          d.push_back({"wbsco" + node(static_cast<int>(n)) + ".out", xs, false});
+        }
+        return d;
+      });
+  CheckWindow<TDistributionGraphForm>(
+      run, judge, dialogs, {"distribution", {"dbdit.out"}, {"db"}, true}, [&](TDistributionGraphForm& w) {
+        std::vector<TDrawn> d{{"dbdit.out", XsOf(w.MassGraph().Chart), true}};
+        for (std::size_t n = 0; n < w.Subsystems.size() && n < c.Selected.size(); ++n)
+          d.push_back({"db" + node(static_cast<int>(n)) + ".out", TimesOf(w.Subsystems[n]), true});
+        return d;
+      });
+  CheckWindow<TMassBalanceWLGraphForm>(
+      run, judge, dialogs, {"water layer's mass balance", {"wlmb.out"}, {}, false},
+      [](TMassBalanceWLGraphForm& w) {
+        std::vector<double> xs = XsOf(w.Positive().Chart);
+        for (double x : XsOf(w.Negative().Chart)) xs.push_back(x);
+        return std::vector<TDrawn>{{"wlmb.out", xs, true}};
+      });
+  CheckWindow<TMassBalanceSedGraphForm>(
+      run, judge, dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
+      [](TMassBalanceSedGraphForm& w) {
+        std::vector<double> xs = XsOf(w.Positive().Chart);
+        for (double x : XsOf(w.Negative().Chart)) xs.push_back(x);
+        return std::vector<TDrawn>{{"wbmball.out", xs, true}};
+      });
 }
 
 class GeneratedRuns : public testing::Test {
@@ -736,59 +906,61 @@ class GeneratedRuns : public testing::Test {
   std::unique_ptr<launch::TLauncher> previous_;
 };
 
-// Generates a case of one of `kinds`, runs it and judges what the viewer
-// says of it.
-void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
-  const TCase c = GenerateCase(kinds);
-  Note() << c.Text() << "\n";
-  TRun run;
-  RunCase(c, run);
-  Note() << "status " << run.status << "; console:";
-  for (const std::string& line : fe::KernelLastLines(readFile(run.dir + "/RUN.LOG")))
-    Note() << " " << line;
+void NoteConsole(const TRun& run) {
+  if (run.held.Holds())
+    Note() << "held while written; console:";
+  else
+    Note() << "exit " << run.exit << (run.status ? " (recorded)" : " (by hand, no status)") << "; console:";
+  const std::string console = run.byHand ? readFile(run.handLog) : readFile(run.dir + "/" + fe::kRunLogName);
+  for (const std::string& line : fe::KernelLastLines(console)) Note() << " " << line;
   Note() << "\n";
-  RC_ASSERT(run.status != "");
-  const bool stopped = run.status != "0";
-  // A signal meant for the middle of the run that came in its last day
-  // (its files may then be whole) or after the simulation.
-  if (c.Kind == TKind::StoppedFromOutside && stopped &&
-      CountOf(readFile(run.dir + "/RUN.LOG"), "Time simulated:") >
-          static_cast<std::size_t>(c.Total / 86400))
-    RC_DISCARD("the signal came in the run's last day");
-  if (c.Kind == TKind::Finished || c.Kind == TKind::Damaged) RC_ASSERT(!stopped);
-  if (c.Kind == TKind::Damaged) Damage(run);
-  if (!run.damaged.empty()) Note() << "damaged " << run.damaged << " at line " << run.damagedLine << "\n";
-  CheckReaders(c, run, stopped);
-  const TJudge judge(c, run);
-  CheckComparisons(c, run, judge);
-  if (!c.Windows) return;
-  using namespace viewer;
-  // The concentration graph reads the sediment files its three lists start
-  // on: the first, the middle and the last subsystem.
-  TView concentration{"concentration graph", {"wlsoco.out"}, {}, true};
-  for (int k : fe::DefaultListChoices(static_cast<int>(c.Selected.size())))
-    concentration.Files.push_back("wbsco" + judge.Node(c.Selected[static_cast<std::size_t>(k)]) + ".out");
-  CheckWindow<TConcentrationGraphForm>(
-      run, judge, dialogs, concentration,
-      [](TConcentrationGraphForm& w) -> std::optional<double> {
-        if (w.WaterLayerConc.NumberOfTimesteps() == 0) return std::nullopt;
-        return fe::LastOutputTime(w.WaterLayerConc);
-      });
-  CheckWindow<TConcentrationTimeGraphForm>(
-      run, judge, dialogs, {"concentration in time", {"wlsoco.out"}, {"ec", "wbsco"}, true},
-      [](TConcentrationTimeGraphForm& w) -> std::optional<double> {
-        if (w.WLSOCOList.NumberOfTimesteps() == 0) return std::nullopt;
-        return fe::LastOutputTime(w.WLSOCOList);
-      });
-  CheckWindow<TDistributionGraphForm>(
-      run, judge, dialogs, {"distribution", {"dbdit.out"}, {"db"}, true},
-      [](TDistributionGraphForm& w) { return fe::LastOutputTime(w.WaterBody); });
-  CheckWindow<TMassBalanceWLGraphForm>(
-      run, judge, dialogs, {"water layer's mass balance", {"wlmb.out"}, {}, false},
-      [](TMassBalanceWLGraphForm& w) { return fe::LastOutputTime(w.MassBalanceList); });
-  CheckWindow<TMassBalanceSedGraphForm>(
-      run, judge, dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
-      [](TMassBalanceSedGraphForm& w) { return fe::LastOutputTime(w.MassBalanceList); });
+}
+
+// Generates a case of one of `kinds`, runs it and judges what the viewer
+// says and draws of it.
+void CheckCase(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds) {
+  const TCase first = GenerateCase(kinds);
+  Note() << first.Text() << "\n";
+  TRun run;
+  RunOnce(first, run);
+  NoteConsole(run);
+  const TCase* c = &first;
+  if (first.Then) {
+    // The second run, right after the first, in the same folder.
+    for (const auto& e : fs::directory_iterator(run.dir))
+      run.since = std::max(run.since, Stamp(e.path().string()) + 1);
+    c = first.Then.get();
+    RunOnce(*c, run);
+    NoteConsole(run);
+    if (c->ByHand) run.stale = Unwritten(run.dir, run.since);
+    for (const std::string& f : run.stale) Note() << "left by the first run: " << f << "\n";
+  }
+  if (c->OneShort) {
+    if (run.exit != 0) RC_DISCARD("the model stopped a run by hand meant to run to its end");
+    TakeTruth(*c, run);
+    CutLastOutput(run);
+    run.exit = 128 + SIGTERM;
+  }
+  TakeTruth(*c, run);
+  // A run meant to finish that the model stopped is judged as stopped; by
+  // hand nothing but its files would tell (they may reach its last output
+  // time), so it is left out.
+  if ((c->Kind == TKind::Finished || c->Kind == TKind::Damaged) && run.exit != 0 && c->ByHand)
+    RC_DISCARD("the model stopped a run by hand meant to finish");
+  if (c->Kind == TKind::InputError) RC_ASSERT(run.exit != 0);
+  TJudge judge(*c, run);
+  if (c->Kind == TKind::Damaged && run.exit == 0) {
+    Damage(*c, run);
+    TakeTruth(*c, run);
+  }
+  if (c->CutWhereStopped && judge.Stopped()) {
+    CutWhereStopped(*c, run);
+    TakeTruth(*c, run);
+  }
+  CheckReaders(*c, run, judge);
+  CheckComparisons(*c, run, judge);
+  if (c->Windows) CheckWindows(*c, run, judge, dialogs);
+  run.EndByHand();
 }
 
 // CheckCase, with the notes of the first case that fails (`told` false
@@ -819,27 +991,48 @@ void Judged(qt::TScriptedDialogs& dialogs, const std::vector<TKind>& kinds, bool
 
 }  // namespace
 
-// A finished run opens with no error and no notice; every reader gives the
-// output times and nodes the kernel wrote; without the echo, only the
-// echo's message.
+// A finished run, through RUN.BAT or by hand, of any step, interval and
+// total, with loadings: no error and no notice in any view; every reader
+// and view gives the output times the kernel wrote; without the echo, only
+// the echo's message.
 RC_GTEST_FIXTURE_PROP(GeneratedRuns, AFinishedRunIsToldAsFinished, ()) {
   static bool told = false;
   Judged(*dialogs, {TKind::Finished}, told);
 }
 
-// A run the model stopped, or one ended from outside: one notice, naming
-// the time reached and message.out, and no error for what the stop
-// explains.
+// A run the model stopped in the water layer or the sediment, one ended by
+// a signal (also in its last steps), or one stopped in its input: one
+// notice, naming the time the view's own files reach and message.out, and
+// no error for what the stop explains.
 RC_GTEST_FIXTURE_PROP(GeneratedRuns, AStoppedRunGetsOneNotice, ()) {
   static bool told = false;
-  Judged(*dialogs, {TKind::StoppedByModel, TKind::StoppedFromOutside}, told);
+  Judged(*dialogs,
+         {TKind::StoppedByModel, TKind::StoppedInSediment, TKind::StoppedFromOutside, TKind::InputError},
+         told);
 }
 
-// A finished run with one output file damaged: the file is named with its
-// line, and the run is never called stopped.
+// A finished run with one output file damaged (cut inside a line, at a
+// line end or at a block's start, bytes that are no number, its last line):
+// the file is named with its line, and the run is never called stopped.
 RC_GTEST_FIXTURE_PROP(GeneratedRuns, ADamagedFileIsNamedNotTheRunStopped, ()) {
   static bool told = false;
   Judged(*dialogs, {TKind::Damaged}, told);
+}
+
+// A run made again in the same folder, through RUN.BAT or by hand, with
+// other switches and times: the files the second run did not write are
+// never drawn as its own, and a view that needs one says so.
+RC_GTEST_FIXTURE_PROP(GeneratedRuns, ARunsFilesAreItsOwn, ()) {
+  static bool told = false;
+  Judged(*dialogs, {TKind::ReRun}, told);
+}
+
+// A run by hand read while its kernel is held: one notice that it is still
+// written (or that it has written no results yet), and only whole output
+// times drawn.
+RC_GTEST_FIXTURE_PROP(GeneratedRuns, ARunStillWrittenIsSaidToBe, ()) {
+  static bool told = false;
+  Judged(*dialogs, {TKind::ReadWhileWritten}, told);
 }
 
 }  // namespace kirmel::test
