@@ -87,7 +87,8 @@ std::optional<std::string> Tail(const std::string& path, std::size_t bytes) {
 struct TRow {
   double Time = 0;
   int Step = TFileEnd::kNoStep;
-  int Segment = -1;  // the second value, when it is a whole number
+  int Segment = -1;                 // the second value, when it is a whole number
+  std::optional<double> Distance;   // the third, when it is a number
 };
 std::optional<TRow> LastRow(const std::string& tail) {
   std::size_t end = tail.find_last_of('\n');
@@ -113,6 +114,8 @@ std::optional<TRow> LastRow(const std::string& tail) {
           row.Time < 0)
         return std::nullopt;
       if (!ConvertInteger(tokens[1], row.Segment)) row.Segment = -1;
+      double distance = 0;
+      if (ConvertReal(tokens[2], false, distance)) row.Distance = distance;
       return row;
     }
     if (start == 0) break;
@@ -513,10 +516,9 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
   }
   if (!found) {
     std::string text = "Cannot open file \"" + ShownText(file) + "\"";
-    if (StillWritten()) {
-      // The notice of a run still being written says the rest.
-      text += kNotThere;
-    } else if (!Holds("wlsoco.out")) {
+    // (A run still written has its results begun: the kernel closed its
+    // echo before them, or wrote none.)
+    if (!Holds("wlsoco.out")) {
       // No echo and no results: nothing the echo's advice would mend.
       text = Then(text + kNotThere, NoResultsText());
     } else {
@@ -561,26 +563,33 @@ bool TRunEnd::ReadEcho(TOutputCache& cache, TReadContext& context, TINPUT& echo)
 
 bool TRunEnd::EarlierEcho(const TINPUT& echo, const timespec& written) const {
   // An echo of a run that started and ended within the second this one
-  // started in has this run's first line.  The water layer's concentration
-  // file, which every run writes from its first step, then tells: one
-  // written after the echo whose last row is no output step of the echo's
-  // times, or lies past them, or whose blocks hold more rows, is this
-  // run's, and the echo an earlier run's.
+  // started in begins with this run's first line.  Then the echo must be
+  // newer than the input files this run read (the names file names them):
+  // a run reads them when it starts and writes its echo from them, while
+  // the run before could only be run again with its echo switched off after
+  // its input was changed.  And the water layer's concentration file, which
+  // every run writes from its first step, must fit the echo: its last row
+  // an output step of the echo's times, not past them, of a node the echo
+  // has, at the distance and time the echo gives it.
   std::tm tm{};
   const time_t seconds = written.tv_sec;
   if (!start_ || !::localtime_r(&seconds, &tm)) return false;
   const std::array<int, 6> at{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                               tm.tm_hour,        tm.tm_min,     tm.tm_sec};
   if (at != *start_) return false;
+  const auto later = [&written](const timespec& t) {
+    return t.tv_sec > written.tv_sec || (t.tv_sec == written.tv_sec && t.tv_nsec > written.tv_nsec);
+  };
+  for (const std::string& input : InputFiles()) {
+    struct stat st;
+    if (::stat(input.c_str(), &st) == 0 && later(st.st_mtim)) return true;
+  }
   const std::optional<std::string> wlsoco = paths::resolveExisting(dir_ + "/wlsoco.out");
   struct stat st;
-  if (!wlsoco || ::stat(wlsoco->c_str(), &st) != 0 ||
-      st.st_mtim.tv_sec < written.tv_sec ||
-      (st.st_mtim.tv_sec == written.tv_sec && st.st_mtim.tv_nsec < written.tv_nsec))
-    return false;
+  if (!wlsoco || ::stat(wlsoco->c_str(), &st) != 0 || !later(st.st_mtim)) return false;
   const std::optional<std::string> tail = Tail(*wlsoco, kTailBytes);
   const std::optional<TRow> row = tail ? LastRow(*tail) : std::nullopt;
-  if (!row || row->Step < 0 || row->Segment < 0) return false;
+  if (!row || row->Step < 0 || row->Segment < 1) return false;
   TRunEnd probe;
   probe.echo_ = echo;
   const TWriter writer = WriterOf(*wlsoco);
@@ -588,10 +597,51 @@ bool TRunEnd::EarlierEcho(const TINPUT& echo, const timespec& written) const {
   if (!last) return false;
   const float deltwl = echo.StepWl();
   const float deltout = schedule::CutInterval(echo.IntervalDays() * 86400.0f, deltwl).Seconds;
-  const int nodes = echo.NumberOfFrontBufferSegments() + echo.NumberOfWLSegments() +
-                    echo.NumberOfEndBufferSegments();
-  return row->Step > *last || !schedule::IsOutputStep(row->Step, deltwl, deltout) ||
-         row->Segment > nodes;
+  const int front = echo.NumberOfFrontBufferSegments();
+  const int nodes = front + echo.NumberOfWLSegments() + echo.NumberOfEndBufferSegments();
+  if (row->Step > *last || !schedule::IsOutputStep(row->Step, deltwl, deltout) ||
+      row->Segment > nodes ||
+      std::fabs(row->Time - schedule::StepDays(row->Step, deltwl)) > 2 * kTimeRounding)
+    return true;
+  // The distance of a node of the water body from its start, which the
+  // kernel sums in single precision.
+  const int segment = echo.WLSegmentOfNode(row->Segment);
+  if (segment <= 0 || !row->Distance) return false;
+  const double mid = echo.WLMidDistance(segment);
+  return std::fabs(*row->Distance - mid) > 0.01 + 1e-4 * std::fabs(mid);
+}
+
+std::vector<std::string> TRunEnd::InputFiles() const {
+  // The names file: the ten paths in single quotes, a path too long for a
+  // line in pieces joined by "//".
+  std::vector<std::string> paths;
+  const std::optional<std::string> names = paths::resolveExisting(dir_ + "/FILES.INP");
+  if (!names) return paths;
+  files::TReadStamp stamp;
+  std::string reason;
+  const int fd = files::OpenToRead(*names, stamp, reason, false);
+  if (fd < 0) return paths;
+  std::string text(64 * 1024, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::string path;
+  bool joined = false;  // the path goes on in the next quoted piece
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t open = text.find('\'', at);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    const std::size_t eol = text.find_first_of("\r\n", close);
+    const std::string_view after(text.data() + close + 1,
+                                 (eol == std::string::npos ? text.size() : eol) - close - 1);
+    if (!joined) path.clear();
+    path.append(text, open + 1, close - open - 1);
+    joined = after.find("//") != std::string_view::npos;
+    if (!joined) paths.push_back(path);
+    at = close + 1;
+  }
+  return paths;
 }
 
 void TRunEnd::TakeEcho(TOutputCache& cache, const TReadContext& context) {

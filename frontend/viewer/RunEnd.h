@@ -146,6 +146,8 @@ class TRunEnd : public TFileJudge {
   // Whether an echo written at `written` that begins with this run's first
   // line is yet an earlier run's (one within the same second).
   bool EarlierEcho(const TINPUT& echo, const timespec& written) const;
+  // The input files the run's names file names (none when it cannot be read).
+  std::vector<std::string> InputFiles() const;
   // The latest step this run's time-series files in the folder reach (the
   // rows at their ends), and whether one reaches its last output step or
   // an exposure file holds its table.  Found once.
