@@ -707,20 +707,26 @@ inline TFileTimes RawTimes(const std::string& text, int rows) {
   TFileTimes f;
   f.Lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   std::size_t width = 0;
+  std::size_t rowLength = 0;  // of the data lines: their columns have fixed widths
   std::string blockStep;
   int inBlock = 0;
   double blockTime = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) break;  // a last line without its end
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+    // A last line without its end is a row only when it is as long as the
+    // rows before it: every column whole, only the line end to come.
+    if (end == std::string::npos && (rowLength == 0 || text.size() - start < rowLength)) break;
+    const std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+    start = end == std::string::npos ? text.size() : end + 1;
     if (!IsDataLine(line)) {
       if (width != 0) break;
       continue;
     }
     const std::vector<std::string> t = Tokens(line);
-    if (width == 0) width = t.size();
+    if (width == 0) {
+      width = t.size();
+      rowLength = line.size();
+    }
     if (t.size() != width || t.size() < 2) break;
     double time = 0;
     long step = 0;
