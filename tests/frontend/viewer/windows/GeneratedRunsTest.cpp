@@ -288,8 +288,11 @@ void RunOnce(const TCase& c, TRun& run) {
                                : fs::exists(run.dir + "/wlsoco.out") &&
                                      fs::file_size(run.dir + "/wlsoco.out") > 0 && slices-- <= 0) {
       // Read while written: before its first output, or some slices after
-      // the kernel first wrote a part of wlsoco.out.
-      return;  // held: the judge reads it now
+      // the kernel first wrote a part of wlsoco.out; held, the judge reads
+      // it now.  A kernel that ended in its last slice is a run that
+      // finished (or stopped) by hand.
+      if (running()) return;
+      break;
     } else {
       kernel.Slice(c.BeforeResults ? 200 : 2000);
     }
