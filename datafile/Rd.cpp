@@ -19,11 +19,6 @@ namespace kirmel {
 namespace {
 
 constexpr int kData = 128;
-// Reads of a data file that keeps changing while it is read, and the pause
-// before each read again.
-constexpr int kFileReads = 4;
-constexpr std::chrono::milliseconds kRereadPause{20};
-
 const char* const kErrText[27] = {
     "",
     "Variable name too long",
@@ -250,22 +245,22 @@ void Rd::Impl::init(RdArgs& a) {
     int nerr = 0;
     try {
       // A file that another program writes while it is read is read again
-      // from its start, after a short pause for that writer to finish: the
-      // values of a read that may mix two versions are never delivered.
-      for (int reads = 1;; ++reads) {
+      // from its start (files::ReadSteadily): the values of a read that may
+      // mix two versions are never delivered.
+      const bool steady = files::ReadSteadily(env.readClock(), [&] {
         nerr = parse.RDINDX(cacheUnit, true, logging, logUnit, datfil, currentCache, index);
-        if (!parse.readChanged()) break;
+        if (!parse.readChanged()) return true;
         if (units.isOpen(cacheUnit)) units.close(cacheUnit);
         index.clear();
-        if (reads == kFileReads) {
-          const std::string msg = "data file " + shown + " changed while it was read";
-          if (logging && units.isOpen(logUnit)) {
-            units.writeLine(logUnit, "");
-            units.writeLine(logUnit, " ERROR in RDDATA: " + msg);
-          }
-          ERRSTOP(env, "RDDATA", msg);
+        return false;
+      });
+      if (!steady) {
+        const std::string msg = "data file " + shown + " changed while it was read";
+        if (logging && units.isOpen(logUnit)) {
+          units.writeLine(logUnit, "");
+          units.writeLine(logUnit, " ERROR in RDDATA: " + msg);
         }
-        env.pause(kRereadPause);
+        ERRSTOP(env, "RDDATA", msg);
       }
       if (nerr == 0) parse.RDTMPI(1, cacheUnit, index);
     } catch (...) {

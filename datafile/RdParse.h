@@ -82,23 +82,15 @@ class RecordReader {
   // The line last read had no line end within kMaxRecord bytes; the rest of
   // the file is unread.
   bool runsOn() const { return runsOn_; }
-  // The file is a regular file whose size, modification time or change time,
-  // as its open descriptor tells them, differed when its reading ended
-  // (RECCLOSE) from when it was opened, or differed after kQuietTime from
-  // its last change when that was more recent: another program wrote it
-  // meanwhile, and the lines read may mix two versions of it.  A pipe or a
-  // device is read once and never counts as changed.
+  // The file changed while it was read (files::TReadStamp, taken by
+  // RECOPEN once the file was settled and judged by RECCLOSE): the lines
+  // read may mix two versions of it.  A pipe or a device is read once and
+  // never counts as changed.
   bool changed() const { return changed_; }
-  // How long a file must have stayed unchanged to be taken as saved whole.
-  static constexpr std::chrono::milliseconds kQuietTime{100};
 
  private:
   bool nextByte(unsigned char& b);
   [[noreturn]] void stop(const std::string& msg);
-  // The file behind fd is as RECOPEN found it and, when needed after a
-  // pause, has stayed so for kQuietTime since its last change.
-  bool settled(int fd);
-
   Env& env_;
   std::function<void()> beforeStop_;
   int unit_ = 0;
@@ -112,11 +104,9 @@ class RecordReader {
   bool initialised_ = false;
   bool skipLf_ = false;  // the previous line ended at a CR
   bool runsOn_ = false;
-  // The file as fstat saw it just after opening (regular files only).
-  bool regular_ = false;
-  long long size_ = 0;
-  std::timespec mtim_{};
-  std::timespec ctim_{};
+  // The file as it was when its reading began.
+  files::TReadStamp stamp_;
+  bool stamped_ = false;
   bool changed_ = false;
 };
 

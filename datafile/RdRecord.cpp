@@ -1,10 +1,7 @@
 // Record reader: raw 1024-byte blocks split into lines by the library itself.
 #include <stdio.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "datafile/FileOpen.h"
 #include "datafile/RdParse.h"
@@ -14,10 +11,6 @@ namespace kirmel {
 namespace {
 constexpr unsigned char kCR = 13;
 constexpr unsigned char kLF = 10;
-
-bool sameTime(const std::timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 }  // namespace
 
 void RecordReader::RECOPEN(int iunit, const std::string& file) {
@@ -32,14 +25,9 @@ void RecordReader::RECOPEN(int iunit, const std::string& file) {
     FOPERR(env_, iunit, file, "RDO", "FS", 0, " ", 0);
   }
   env_.units().attach(iunit, file, path, fp, Form::Binary, Access::Sequential, 0, false);
-  // The state of the file before its first byte is read; RECCLOSE compares.
-  struct stat st;
-  regular_ = ::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular_) {
-    size_ = static_cast<long long>(st.st_size);
-    mtim_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    ctim_ = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-  }
+  // The state of the file before its first byte is read, once another
+  // program has left it alone; RECCLOSE compares.
+  stamped_ = stamp_.Take(::fileno(fp), files::TReadMode::Settled, env_.readClock());
   changed_ = false;
   unit_ = iunit;
   file_ = file;
@@ -131,33 +119,10 @@ void RecordReader::RECREAD(std::string& line, int lenmax, int& reclen, bool& eof
 void RecordReader::RECCLOSE() {
   if (closed_) return;
   Unit* u = env_.units().get(unit_);
-  if (regular_ && u && u->fp) changed_ = !settled(::fileno(u->fp));
+  // A file that could not be looked at counts as changed.
+  if (u && u->fp) changed_ = !stamped_ || stamp_.Changed(::fileno(u->fp));
   env_.units().close(unit_);
   closed_ = true;
-}
-
-bool RecordReader::settled(int fd) {
-  // Every byte that was read came after the state taken by RECOPEN: when
-  // the same descriptor tells another size or time, a write fell within the
-  // reading.  A descriptor that cannot tell counts as changed.
-  auto asOpened = [&] {
-    struct stat st;
-    return ::fstat(fd, &st) == 0 && static_cast<long long>(st.st_size) == size_ &&
-           sameTime(mtim_, st.st_mtim) && sameTime(ctim_, st.st_ctim);
-  };
-  if (!asOpened()) return false;
-  // A program that saves over a file in place writes it in pieces, and
-  // between two of them the file at rest mixes two versions: only its age
-  // tells it from a finished save.  A file changed less than kQuietTime
-  // before it was read is taken only once it has stayed so that long.  (A
-  // clock set back makes the age negative: the whole time is waited.)
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  const auto age = std::chrono::seconds(now.tv_sec - ctim_.tv_sec) +
-                   std::chrono::nanoseconds(now.tv_nsec - ctim_.tv_nsec);
-  if (age >= kQuietTime) return true;
-  env_.pause(age < std::chrono::nanoseconds(0) ? std::chrono::nanoseconds(kQuietTime) : kQuietTime - age);
-  return asOpened();
 }
 
 }  // namespace kirmel

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frontend/editor/Parser.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::fuzz {
 
@@ -31,11 +32,14 @@ inline const std::string& ScratchFile() {
 }
 
 inline const std::string& WriteScratch(const std::uint8_t* data, std::size_t size) {
-  // A new file each time: a file written in place is read only once it has
-  // been left alone for a while (files::TReadStamp).
+  // A new file each time, written whole and sealed, so that the readers
+  // take it at once (files::Seal).
   ::unlink(ScratchFile().c_str());
-  std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  {
+    std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  files::SealFile(ScratchFile());
   return ScratchFile();
 }
 

@@ -17,6 +17,7 @@
 #include "datafile/Rd.h"
 #include "datafile/RdEngine.h"
 #include "platform/Env.h"
+#include "platform/SteadyRead.h"
 #include "platform/Stop.h"
 
 namespace {
@@ -109,12 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // Written whole, and nothing else writes it: sealed, so that the library
+  // reads it at once (files::Seal).
+  kirmel::files::SealFile(file);
   std::istringstream in;
   std::ostringstream out;
   kirmel::Env env(in, out);
-  // The file was written just now and nothing else writes it: no waiting
-  // for it to settle.
-  env.setPause([](std::chrono::nanoseconds) {});
   {
     kirmel::Rd rd(env);
     env.units().openWrite(kLog, workDir() + "/message.out");

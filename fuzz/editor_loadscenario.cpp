@@ -20,6 +20,7 @@
 
 #include "frontend/editor/Editor.h"
 #include "frontend/editor/Parser.h"
+#include "platform/SteadyRead.h"
 
 namespace {
 
@@ -76,12 +77,15 @@ struct Setup {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // A new file each time: a file written in place is read only once it has
-  // been left alone for a while (files::TReadStamp).
+  // A new file each time, written whole and sealed, so that the load takes
+  // it at once (files::Seal).
   static void Write(const std::string& path, const char* data, std::size_t size) {
     ::unlink(path.c_str());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(data, static_cast<std::streamsize>(size));
+    }
+    kirmel::files::SealFile(path);
   }
 };
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 namespace kirmel {
@@ -58,13 +57,6 @@ long Env::readInput(int fd, void* buf, std::size_t n) {
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }
-}
-
-void Env::pause(std::chrono::nanoseconds d) {
-  if (pause_)
-    pause_(d);
-  else
-    std::this_thread::sleep_for(d);
 }
 
 void Env::stop(int status, const std::string& why) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SteadyRead.h"
 #include "platform/Stop.h"
 #include "platform/Units.h"
 
@@ -60,10 +61,11 @@ class Env {
   // Test seam: runs with the descriptor after every read of readInput that
   // returned bytes, so that a test can change a file while it is being read.
   void setAfterInputRead(std::function<void(int fd)> hook) { afterInputRead_ = std::move(hook); }
-  // Sleeps for d: time for another program to finish writing a file.  Test
-  // seam: setPause puts `instead` in the sleep's place (empty: sleep again).
-  void pause(std::chrono::nanoseconds d);
-  void setPause(std::function<void(std::chrono::nanoseconds)> instead) { pause_ = std::move(instead); }
+  // The clock and pause by which input files are read steadily
+  // (files::TReadClock): the system's unless a test set its own, which must
+  // outlive the Env.
+  files::TReadClock& readClock() const { return *readClock_; }
+  void setReadClock(files::TReadClock& clock) { readClock_ = &clock; }
   // Runs the stop hooks, flushes and closes every open unit and the
   // console, then throws Stop.
   [[noreturn]] void stop(int status, const std::string& why = "stop");
@@ -88,7 +90,7 @@ class Env {
   const volatile std::sig_atomic_t* interrupt_ = nullptr;
   std::function<void()> onInterrupt_;
   std::function<void(int)> afterInputRead_;
-  std::function<void(std::chrono::nanoseconds)> pause_;
+  files::TReadClock* readClock_ = &files::RealClock();
   int inFd_ = -1;
   int nextHook_ = 0;
 };

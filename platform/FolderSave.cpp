@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "platform/ReadOpen.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::files {
 namespace {
@@ -538,6 +538,8 @@ void TFolderSave::WriteFile(const std::string& requested, std::string_view bytes
   if (oldFd_.get() >= 0 && ::fstatat(oldFd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode) && ::fchmod(file.get(), st.st_mode & 07777) != 0)
     throw TSaveError(what + ": " + Reason(errno));
+  // Written whole: readers take it at once (see files::Seal).
+  Seal(file.get());
   Fail(TSaveStep::SyncFile, name, what);
   if (::fsync(file.get()) != 0) throw TSaveError(what + ": " + Reason(errno));
   if (int error = file.close()) throw TSaveError(what + ": " + Reason(error));
@@ -697,6 +699,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const TSaveFau
   if (::fstatat(dir.get(), base.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
       ::fchmod(file.get(), st.st_mode & 07777) != 0)
     fail(errno);
+  Seal(file.get());
   if (int e = Injected(fault, TSaveStep::SyncFile, base)) fail(e);
   if (::fsync(file.get()) != 0) fail(errno);
   if (int e = Injected(fault, TSaveStep::Swap, base)) fail(e);

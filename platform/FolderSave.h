@@ -36,6 +36,10 @@
 // folder it replaces.  Nothing is written through a symbolic link: new files
 // are created exclusively inside the fresh folder.  A folder that is a
 // symbolic link stays one; its target is saved in place.
+//
+// Every file a save writes (WriteFile, ReplaceFile) is sealed once it is
+// written whole (files::Seal): readers take it at once, without waiting for
+// it to be left alone.
 #pragma once
 
 #include <chrono>

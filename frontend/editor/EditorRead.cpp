@@ -5,7 +5,6 @@
 #include <memory>
 #include <set>
 #include <span>
-#include <thread>
 
 #include "frontend/editor/Editor.h"
 #include "frontend/model/Numbers.h"
@@ -63,17 +62,12 @@ class TCloseGuard {
   }
 }
 
-// A file whose size or times were not the same after it was read as before:
-// what was read may mix two versions of it.
+// A file that changed while it was read (files::TReadStamp): what was read
+// may mix two versions of it.
 class EFileChanged : public EIllegalValue {
  public:
-  explicit EFileChanged(const std::string& path)
-      : EIllegalValue("Cannot read file \"" + path + "\": it changed while it was read") {}
+  explicit EFileChanged(const std::string& path) : EIllegalValue(files::ChangedWhileRead(path)) {}
 };
-
-// How often a load reads a folder's files whose reading a change spoilt
-// before it refuses them.
-constexpr int kReadAttempts = 5;
 
 // A key that the writer writes into a file.  A list key is written only when
 // its list has elements (the count comes from an earlier key or file).
@@ -623,7 +617,6 @@ bool TKirmelEditor::ReadFolder(const std::string& dir, const std::string& what,
   bool ok = false;
   std::exception_ptr failure;
   const auto deadline = std::chrono::steady_clock::now() + lockWait_;
-  int changes = 0;  // readings that a change of a file spoilt
   try {
     for (;;) {
       held.clear();
@@ -637,24 +630,27 @@ bool TKirmelEditor::ReadFolder(const std::string& dir, const std::string& what,
         held.push_back(busy);
         break;
       }
-      bool changed = false;
-      try {
-        ok = read();
-      } catch (const EFileChanged& e) {
-        // Another program wrote a file while it was read: read it all again,
-        // a few times, before it is refused.
-        ok = false;
-        changed = true;
-        if (++changes == kReadAttempts) {
-          held = {e.what()};
-          break;
+      // Another program wrote a file while it was read: the folder is read
+      // again (files::ReadSteadily), and what that reading showed is
+      // dropped.
+      std::string changed;
+      const bool steady = files::ReadSteadily(parser_.Clock(), [&] {
+        held.clear();
+        failure = nullptr;
+        try {
+          ok = read();
+        } catch (const EFileChanged& e) {
+          ok = false;
+          changed = e.what();
+          return false;
+        } catch (...) {
+          failure = std::current_exception();
         }
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (changed) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * changes));
-        continue;
+        return true;
+      });
+      if (!steady) {
+        held = {changed};
+        break;
       }
       if (!lock.Replaced()) break;
       // Saved meanwhile: what was read may be of two versions.

@@ -1,18 +1,20 @@
 // The editor's part in runs: the run batch file and the start of a run or
 // a batch.
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "frontend/editor/Editor.h"
 #include "frontend/editor/Run.h"
 #include "platform/Paths.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::fe {
 namespace {
 
 // The largest batch file that is read for its runs.
-constexpr std::uintmax_t kBatchFileLimit = 16 * 1024 * 1024;
+constexpr std::size_t kBatchFileLimit = 16 * 1024 * 1024;
 
 TScriptContext ContextOf(const TSettings& settings, const std::string& dateTime) {
   return TScriptContext{KernelPath(settings), MarkerPath(settings), dateTime};
@@ -52,16 +54,15 @@ std::unique_ptr<TStartedRun> TKirmelEditor::RunBatchFile() {
   const std::string marker = MarkerPath(settings_);
   if (std::string problem = LiveRunProblem(marker); !problem.empty()) throw ERunError(problem);
   const std::string path = paths::forCreate(BatchFilePath(settings_));
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) throw ERunError("Cannot read the batch file " + path + ": " + ec.message());
-  if (size > kBatchFileLimit)
+  // Read without waiting, and only when it is a regular file: a named pipe
+  // in its place would hold the program up.
+  std::string reason;
+  std::optional<std::string> read = files::ReadHead(path, kBatchFileLimit + 1, reason);
+  if (!read) throw ERunError("Cannot read the batch file " + path + ": " + reason);
+  if (read->size() > kBatchFileLimit)
     throw ERunError("Cannot read the batch file " + path + ": it is larger than " +
                     std::to_string(kBatchFileLimit / (1024 * 1024)) + " MB.");
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!in) throw ERunError("Cannot read the batch file " + path + ".");
+  const std::string text = std::move(*read);
   // The batch file is the user's: it runs as it is, also when its list of
   // runs cannot be read (the report after the batch then says so) or the
   // kernel it runs is missing (each run then reports that).

@@ -9,15 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/FolderSave.h"
 #include "platform/Paths.h"
+#include "platform/SteadyRead.h"
 
 #ifndef KIRMEL_EXAMPLES_FROM_BIN
 #define KIRMEL_EXAMPLES_FROM_BIN "../share/kirmel/examples"
@@ -102,6 +103,7 @@ bool WriteWhole(const std::string& path, const std::string& content) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  files::Seal(fd);  // written whole: read at once
   if (::fsync(fd) != 0 || ::close(fd) != 0) return false;
   return true;
 }
@@ -198,15 +200,16 @@ std::vector<TExampleFile> ReadExample(const std::string& examplesDir) {
       if (!folder.is_directory()) continue;
       for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), ec)) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        if (in) bytes << in.rdbuf();
-        if (!in || in.bad())
+        // Without waiting: a named pipe put in its place is refused.
+        std::string reason;
+        std::optional<std::string> bytes =
+            files::ReadHead(entry.path().string(), std::numeric_limits<std::size_t>::max(), reason);
+        if (!bytes)
           throw std::runtime_error("Cannot read the example file \"" + entry.path().string() +
-                                   "\".");
+                                   "\": " + reason + ".");
         files.push_back({std::string(kind) + "/" + folder.path().filename().string() + "/" +
                              entry.path().filename().string(),
-                         bytes.str()});
+                         std::move(*bytes)});
       }
       if (ec) break;
     }

@@ -29,7 +29,7 @@ bool Parser::OpenInputFile(const std::string& fileName) {
   fileName_ = fileName;
   std::string reason;
   const int fd = files::OpenToRead(paths::resolveExisting(fileName).value_or(fileName), stamp_,
-                                   reason);
+                                   reason, files::TReadMode::Settled, *clock_);
   if (fd >= 0) {
     file_ = ::fdopen(fd, "rb");
     if (!file_) {

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ReadOpen.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::fe {
 
@@ -57,18 +57,22 @@ class Parser {
   char DecimalSeparator() const { return decimalSeparator_; }
 
   // Closes any file still open, then opens `fileName` (exact name first, then
-  // each path component case-insensitively).  Only a regular file opens, and
+  // each path component case-insensitively) once another program has left
+  // it alone (files::TReadMode::Settled).  Only a regular file opens, and
   // the open never waits (a named pipe, a device).  On failure the sink gets
   // "Cannot open file " + the name in double quotes + ": " + why (see
   // files::OpenToRead) and the result is false.
   bool OpenInputFile(const std::string& fileName);
   // Closes the current file; afterwards no file is open.
   void CloseInputFile();
-  // Whether the file last opened changed while it was read (its size or
-  // times differ from those it had when it was opened, see
+  // Whether the file last opened changed while it was read (see
   // files::TReadStamp): asked of the open file, or, once it is closed, as it
   // was when it was closed.  What was read may then mix two versions.
   bool ChangedWhileRead() const;
+  // The clock and pause of the reads (files::TReadClock): the system's
+  // unless a test set its own, which must outlive the reader.
+  files::TReadClock& Clock() const { return *clock_; }
+  void SetClock(files::TReadClock& clock) { clock_ = &clock; }
   // Called with the file's name each time a file has been opened, before
   // anything of it is read (tests change the file here).
   void SetOpenedHook(std::function<void(const std::string&)> hook) { opened_ = std::move(hook); }
@@ -117,6 +121,7 @@ class Parser {
   std::string fileName_;
   bool fileOpen_ = false;
   files::TReadStamp stamp_;
+  files::TReadClock* clock_ = &files::RealClock();
   bool changed_ = false;  // the closed file changed while it was read
   std::function<void(const std::string&)> opened_;
   std::string token_;     // the token GetToken gave last

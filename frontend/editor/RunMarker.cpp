@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "frontend/editor/Directories.h"
 #include "frontend/model/Numbers.h"
@@ -26,7 +26,7 @@ using namespace runs;
 // for this long after it was written.
 constexpr auto kStartingGrace = std::chrono::seconds(30);
 // The most of a marker that is read.
-constexpr std::streamsize kMarkerLimit = 1024 * 1024;
+constexpr std::size_t kMarkerLimit = 1024 * 1024;
 
 }  // namespace
 
@@ -106,10 +106,11 @@ std::string LiveRunProblem(const std::string& path) {
   const fs::file_status st = fs::symlink_status(path, ec);
   if (!fs::exists(st)) return {};
   bool ok = false;
-  const std::string text = ReadSmallFile(path, kMarkerLimit, ok);
+  std::string reason;
+  const std::string text = ReadSmallFile(path, kMarkerLimit, ok, &reason);
   if (!ok)
-    return "The run marker \"" + path +
-           "\" cannot be read, so it is not known whether KIRMEL is still running.";
+    return "The run marker \"" + ShownText(path) + "\" cannot be read (" + reason +
+           "), so it is not known whether KIRMEL is still running.";
   const TRunMarker m = ParseRunMarker(text);
   bool alive = false;
   bool scriptGone = false;  // only what it started runs on
@@ -155,12 +156,10 @@ std::string LiveRunProblem(const std::string& path) {
 }
 
 bool MarkerHolds(const std::string& path, const std::string& id) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool ok = false;
+  const std::string text = ReadSmallFile(path, kMarkerLimit, ok);
+  for (std::string_view line : Lines(text))
     if (line == id) return true;
-  }
   return false;
 }
 

@@ -1,9 +1,8 @@
 #include "frontend/editor/RunShared.h"
 
-#include <algorithm>
 #include <cstring>
-#include <fstream>
 
+#include "platform/SteadyRead.h"
 #include "platform/Version.h"
 
 namespace kirmel::fe::runs {
@@ -39,43 +38,23 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 // At most the last `limit` bytes of a file, from a line start; nothing when
 // it cannot be read.
 std::optional<std::string> FileTail(const std::string& path, std::uintmax_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  const std::streamoff from =
-      size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
-  in.seekg(from);
-  std::string text(static_cast<std::size_t>(size - from), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (from > 0) {
-    const std::size_t eol = text.find_first_of("\r\n");
-    text.erase(0, eol == std::string::npos ? text.size() : eol + 1);
+  std::string reason;
+  bool whole = true;
+  std::optional<std::string> text = files::ReadTail(path, limit, whole, reason);
+  if (text && !whole) {
+    const std::size_t eol = text->find_first_of("\r\n");
+    text->erase(0, eol == std::string::npos ? text->size() : eol + 1);
   }
   return text;
 }
 
-
-// At most the first `limit` bytes of a file; ok is false when it cannot be
-// read.
-std::string ReadSmallFile(const std::string& path, std::streamsize limit, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::string text;
-  char buffer[4096];
-  while (static_cast<std::streamsize>(text.size()) < limit) {
-    const std::streamsize want =
-        std::min<std::streamsize>(sizeof buffer, limit - static_cast<std::streamsize>(text.size()));
-    in.read(buffer, want);
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.gcount() < want) break;
-  }
-  ok = !in.bad();
-  return text;
+std::string ReadSmallFile(const std::string& path, std::size_t limit, bool& ok,
+                          std::string* reason) {
+  std::string why;
+  std::optional<std::string> text = files::ReadHead(path, limit, why);
+  ok = text.has_value();
+  if (reason) *reason = why;
+  return text ? std::move(*text) : std::string();
 }
-
 
 }  // namespace kirmel::fe::runs

@@ -2,8 +2,8 @@
 // files a run leaves, and the processes the system lists (no Qt).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <ios>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +26,16 @@ std::vector<std::string_view> Lines(std::string_view text);
 std::string_view Trim(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 
+// The files a run leaves are read as they are, without waiting for them to
+// be left alone, and only when they are regular files (files::ReadTail,
+// files::ReadHead: a named pipe in their place is refused, never waited on).
 // At most the last `limit` bytes of a file, from a line start; nothing when
 // it cannot be read.
 std::optional<std::string> FileTail(const std::string& path, std::uintmax_t limit);
 // At most the first `limit` bytes of a file; ok is false when it cannot be
-// read.
-std::string ReadSmallFile(const std::string& path, std::streamsize limit, bool& ok);
+// read, and `reason` (when given) then says why.
+std::string ReadSmallFile(const std::string& path, std::size_t limit, bool& ok,
+                          std::string* reason = nullptr);
 
 // A process of the process group that has not ended, and its command name:
 // the kernel when it is one of them.  0 when none can be found.

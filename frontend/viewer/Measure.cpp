@@ -67,6 +67,24 @@ bool ReadMeasured(std::vector<Record>& items, std::string& readError, int& numbe
   return readError.empty();
 }
 
+// ReadMeasured through the context's steady reading (TReadContext::
+// ReadSteadily): a file another program writes while it is read is read
+// again, and when it changes at every reading nothing of it is kept.
+template <class List, class Read>
+bool ReadMeasuredSteadily(List& list, std::string& readError, int& numberOfPeriods,
+                          int& pointsPerPeriod, TReadContext& context, Read read) {
+  const bool result = context.ReadSteadily([&] {
+    list.ClearItems();
+    return read();
+  });
+  if (const auto& last = context.LastRead(); !result && last && last->Changed) {
+    list.ClearItems();
+    readError = files::ChangedWhileRead(ShownText(last->Path));
+    numberOfPeriods = pointsPerPeriod = 0;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool TWLMeasure::ReadFile(const std::string& fileName, Parser& parser) {
@@ -83,20 +101,22 @@ bool TWLMeasure::ReadFile(const std::string& fileName, TReadContext& context) {
   using R = TWLMeasureRecord;
   static double R::*const fields[5] = {&R::StartTime, &R::EndTime, &R::Distance,
                                        &R::Concentration, &R::StandardDeviation};
-  ClearItems();
-  return ReadMeasured(items_, readError_, numberOfPeriods_, pointsPerPeriod_, fileName, context,
-                      fields, [](const R& a, const R& b) { return a.Distance == b.Distance; });
+  return ReadMeasuredSteadily(*this, readError_, numberOfPeriods_, pointsPerPeriod_, context, [&] {
+    return ReadMeasured(items_, readError_, numberOfPeriods_, pointsPerPeriod_, fileName, context,
+                        fields, [](const R& a, const R& b) { return a.Distance == b.Distance; });
+  });
 }
 
 bool TWBMeasure::ReadFile(const std::string& fileName, TReadContext& context) {
   using R = TWBMeasureRecord;
   static double R::*const fields[5] = {&R::Time, &R::LayerTop, &R::LayerBottom, &R::Concentration,
                                        &R::StandardDeviation};
-  ClearItems();
-  return ReadMeasured(items_, readError_, numberOfPeriods_, pointsPerPeriod_, fileName, context,
-                      fields, [](const R& a, const R& b) {
-                        return a.LayerTop == b.LayerTop && a.LayerBottom == b.LayerBottom;
-                      });
+  return ReadMeasuredSteadily(*this, readError_, numberOfPeriods_, pointsPerPeriod_, context, [&] {
+    return ReadMeasured(items_, readError_, numberOfPeriods_, pointsPerPeriod_, fileName, context,
+                        fields, [](const R& a, const R& b) {
+                          return a.LayerTop == b.LayerTop && a.LayerBottom == b.LayerBottom;
+                        });
+  });
 }
 
 }  // namespace kirmel::fe

@@ -11,7 +11,9 @@
 // order.  A file that breaks this, or whose numbers do not form whole
 // records, is refused: the reader reports it with the file's name and line
 // and returns false; the records read before stay in the list and the
-// counters cover the complete groups among them.
+// counters cover the complete groups among them.  A file that another
+// program writes while it is read is read again; one that changes at every
+// reading is refused whole (TReadContext::ReadSteadily): the list is empty.
 #pragma once
 
 #include <string>

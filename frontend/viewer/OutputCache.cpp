@@ -129,11 +129,11 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
   });
   if (!result) return false;
   // Kept under what the reader found when it opened the file, unless the
-  // file changed while it was read (a run still being written).
+  // file grew while it was read (a run still being written).
   const std::optional<TReadContext::TFileRead>& done = context.LastRead();
-  if (!judged(done ? done->Path : fileName, *table, done && done->Changed)) return false;
+  if (!judged(done ? done->Path : fileName, *table, done && done->Grew)) return false;
   out = *table;
-  if (done && !done->Changed) {
+  if (done && !done->Changed && !done->Grew) {
     TEntry entry;
     entry.Key = KeyOf(kind, extra, done->Path, done->Stat);
     entry.ReadError = ErrorOf(*table);

@@ -7,8 +7,9 @@
 // file it opened; a run written anew (the run script deletes the old files),
 // a kernel still writing, or a file edited gives another key and is read
 // again.  A file that changes while it is read is read again, and refused
-// when it changes at every reading (TReadContext::ReadSteadily); one of a run
-// still being written is taken as read, but not kept.  The tables hold numbers only (the
+// when it changes at every reading (TReadContext::ReadSteadily); one that
+// grew while it was read (a run still being written) is taken as read, as
+// far as it went when it was opened, but not kept.  The tables hold numbers only (the
 // readers keep no text); the concentration lists are shared handles, the
 // small tables are copied out.  Least recently used tables are dropped
 // when the tables together outgrow a budget.

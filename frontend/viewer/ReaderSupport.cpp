@@ -10,7 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "frontend/model/Numbers.h"
 #include "platform/Paths.h"
@@ -68,11 +67,8 @@ std::string ShownMessage(std::string_view message) {
 
 void TReadContext::Closed(TFileRead read) {
   if (read.Changed && steady_ && spoilt_.empty()) spoilt_ = read.Path;
+  if (read.Grew) anyGrew_ = true;
   lastRead_ = std::move(read);
-}
-
-void TReadContext::PauseBeforeReading(int attempt) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(2 * (attempt - 1)));
 }
 
 // ---- reports ----
@@ -178,8 +174,8 @@ std::string At(const std::string& fileName, long line, const std::string& what) 
 // ---- lines ----
 
 TLineSource::TLineSource(const std::string& fileName, std::size_t longestLine,
-                         TReadContext& context)
-    : fileName_(fileName), longestLine_(longestLine), context_(context) {}
+                         TReadContext& context, files::TReadMode mode)
+    : fileName_(fileName), longestLine_(longestLine), context_(context), mode_(mode) {}
 
 TLineSource::~TLineSource() { Close(); }
 
@@ -188,8 +184,7 @@ bool TLineSource::Open() {
   // A name found on disk names the file from now on, also when it is refused.
   if (const auto resolved = paths::resolveExisting(fileName_)) fileName_ = *resolved;
   std::string reason;
-  // The files of a run still being written are read as far as they go.
-  fd_ = files::OpenToRead(fileName_, stamp_, reason, !context_.RunStillWritten());
+  fd_ = files::OpenToRead(fileName_, stamp_, reason, mode_, context_.Clock());
   if (fd_ < 0) {
     context_.Report(fileName_, "Cannot open file \"" + ShownText(fileName_) + "\": " + reason);
     return false;
@@ -220,7 +215,9 @@ bool TLineSource::Open() {
 
 void TLineSource::Close() {
   if (fd_ >= 0) {
-    context_.Closed({fileName_, stamp_.Stat(), stamp_.Changed(fd_)});
+    const files::TReadState state = stamp_.State(fd_);
+    context_.Closed({fileName_, stamp_.Stat(), state == files::TReadState::Changed,
+                     state == files::TReadState::Grew});
     ::close(fd_);
   }
   fd_ = -1;
@@ -235,10 +232,16 @@ bool TLineSource::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-  } while (n < 0 && errno == EINTR);
+  // A file that may grow is read as far as it went when it was opened.
+  std::size_t want = capacity_ - end_;
+  if (mode_ == files::TReadMode::MayGrow)
+    want = static_cast<std::size_t>(std::min<std::uint64_t>(want, size_ - std::min(size_, done_)));
+  ssize_t n = 0;
+  if (want > 0) {
+    do {
+      n = ::read(fd_, buffer_.get() + end_, want);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n < 0)
     throw TReadFault{ShownText(fileName_) + ": the file could not be read (" +
                      std::strerror(errno) + ")"};
@@ -305,7 +308,10 @@ bool TLineSource::Next(std::string_view& line) {
 // ---- tokens ----
 
 TFileScan::TFileScan(TReadContext& context, std::string fileName, TFileRules rules)
-    : context_(context), rules_(rules), source_(fileName, rules.LongestLine, context) {}
+    : context_(context),
+      rules_(rules),
+      source_(fileName, rules.LongestLine, context,
+              rules.UserFile ? files::TReadMode::Settled : files::TReadMode::MayGrow) {}
 
 bool TFileScan::Open() {
   haveLine_ = false;

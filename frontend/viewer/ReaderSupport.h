@@ -7,8 +7,10 @@
 // one rule: the file is closed on every way out; a file that cannot be
 // opened gives false and the message "Cannot open file" with the name in
 // double quotes, ": " and why (only a regular file opens, and the open never
-// waits for a named pipe or a device); a file that does not hold what it
-// should keeps the records
+// waits for a named pipe or a device); a file is read steadily (see
+// platform/SteadyRead.h): a user's file once it has been left alone, a
+// kernel output file as far as it went when it was opened; a file that does
+// not hold what it should keeps the records
 // read before the fault and reports one message that names the file and the
 // line:
 //     <file name>, line <n>: <what is wrong>
@@ -39,7 +41,7 @@
 #include "frontend/editor/Parser.h"
 #include "frontend/model/KirExcpt.h"
 #include "platform/Printable.h"
-#include "platform/ReadOpen.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::fe {
 
@@ -128,24 +130,34 @@ class TReadContext {
   }
 
   // The file a reader read last, as it was when it was opened: its name on
-  // disk, what the system said of it, and whether it changed while it was
-  // read (see files::TReadStamp).
+  // disk, what the system said of it, and how it was when it was closed
+  // (see files::TReadStamp): changed while it was read, or (a kernel output
+  // file) only grown, so that what was read is a whole prefix of it.
   struct TFileRead {
     std::string Path;
     struct stat Stat {};
     bool Changed = false;
+    bool Grew = false;
   };
   // Called by the reader when it closes a file.
   void Closed(TFileRead read);
   const std::optional<TFileRead>& LastRead() const { return lastRead_; }
+  // Whether a file read in this context grew while it was read: KIRMEL was
+  // still writing it.
+  bool AnyGrew() const { return anyGrew_; }
+
+  // The clock and pause of its reads (files::TReadClock): the system's
+  // unless a test set its own, which must outlive the context.
+  files::TReadClock& Clock() const { return *clock_; }
+  void SetClock(files::TReadClock& clock) { clock_ = &clock; }
 
   // Reads a file with `read` (which returns what the reader's ReadFile
-  // returns) until a reading finds the file as it was when it was opened;
-  // the messages of a reading that a change spoilt are not reported.  A
-  // file that changes at every one of a few readings is refused with
-  // "Cannot read file " + its name in double quotes + ": it changed while it
-  // was read", and the result is false.  A run that KIRMEL is still writing
-  // is read once: its files only grow.
+  // returns) until a reading finds the file as it was when it was opened, or
+  // only grown (files::ReadSteadily); the messages of a reading that a
+  // change spoilt are not reported.  A file that changes at every reading is
+  // refused with files::ChangedWhileRead ("Cannot read file " + its name in
+  // double quotes + ": it changed while it was read"), and the result is
+  // false.
   template <class Read>
   bool ReadSteadily(Read read);
 
@@ -153,9 +165,6 @@ class TReadContext {
   // True while ReadSteadily reads and a file has changed: its reader's
   // messages are held back.
   bool Spoilt() const { return steady_ && !spoilt_.empty(); }
-  // A short pause before the reading `attempt` (2, 3, ...), to let the
-  // program that writes the file finish.
-  static void PauseBeforeReading(int attempt);
 
   TMessageSink sink_;
   char decimalSeparator_ = '.';
@@ -165,6 +174,8 @@ class TReadContext {
   std::set<std::string> named_;
   std::map<std::string, std::string> endFaults_;
   std::optional<TFileRead> lastRead_;
+  bool anyGrew_ = false;
+  files::TReadClock* clock_ = &files::RealClock();
   bool steady_ = false;
   std::string spoilt_;  // the file that changed while it was read
 };
@@ -173,18 +184,14 @@ class TReadContext {
 // keeping the CRs that join them.
 std::string ShownMessage(std::string_view message);
 
-// How often ReadSteadily reads a file that changes while it is read.
-inline constexpr int kReadAttempts = 5;
-
 template <class Read>
 bool TReadContext::ReadSteadily(Read read) {
-  if (steady_ || runStillWritten_) return read();
+  if (steady_) return read();
+  bool result = false;
   std::string changed;
-  for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
-    if (attempt > 1) PauseBeforeReading(attempt);
+  const bool steady = files::ReadSteadily(*clock_, [&] {
     steady_ = true;
     spoilt_.clear();
-    bool result = false;
     try {
       result = read();
     } catch (...) {
@@ -192,10 +199,12 @@ bool TReadContext::ReadSteadily(Read read) {
       throw;
     }
     steady_ = false;
-    if (spoilt_.empty()) return result;
+    if (spoilt_.empty()) return true;
     changed = spoilt_;
-  }
-  Report(changed, "Cannot read file \"" + changed + "\": it changed while it was read");
+    return false;
+  });
+  if (steady) return result;
+  Report(changed, files::ChangedWhileRead(ShownText(changed)));
   return false;
 }
 
@@ -314,7 +323,11 @@ struct TReadFault {
 // lone CR end a line.
 class TLineSource {
  public:
-  TLineSource(const std::string& fileName, std::size_t longestLine, TReadContext& context);
+  // `mode`: Settled for a user's file, MayGrow for a kernel output file,
+  // whose reading stops at the size it had when it was opened (see
+  // files::TReadMode).
+  TLineSource(const std::string& fileName, std::size_t longestLine, TReadContext& context,
+              files::TReadMode mode);
   ~TLineSource();
   TLineSource(const TLineSource&) = delete;
   TLineSource& operator=(const TLineSource&) = delete;
@@ -347,6 +360,7 @@ class TLineSource {
   std::string fileName_;
   std::size_t longestLine_;
   TReadContext& context_;
+  files::TReadMode mode_;
   int fd_ = -1;
   files::TReadStamp stamp_;
   std::uint64_t size_ = 0;
@@ -364,8 +378,10 @@ class TLineSource {
 struct TFileRules {
   // The longest line the file can hold.
   std::size_t LongestLine = kLongestKernelRow;
-  // A user's file: its last line may lack its line end.  Kernel output
-  // files' may not (see SetRowWidth).
+  // A user's file: its last line may lack its line end, and it is read once
+  // it has been left alone (files::TReadMode::Settled).  Kernel output
+  // files' may not lack it (see SetRowWidth), and they are read as far as
+  // they went when they were opened (files::TReadMode::MayGrow).
   bool UserFile = false;
 };
 

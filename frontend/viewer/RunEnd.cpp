@@ -14,7 +14,7 @@
 #include "frontend/model/Numbers.h"
 #include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
-#include "platform/ReadOpen.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel::fe {
 
@@ -59,23 +59,12 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 // At most the last `bytes` bytes of a file, from a line start, opened
 // without waiting; nothing when it cannot be read.
 std::optional<std::string> Tail(const std::string& path, std::size_t bytes) {
-  files::TReadStamp stamp;
   std::string reason;
-  const int fd = files::OpenToRead(path, stamp, reason, false);
-  if (fd < 0) return std::nullopt;
-  const off_t size = stamp.Stat().st_size;
-  const off_t from = size > static_cast<off_t>(bytes) ? size - static_cast<off_t>(bytes) : 0;
-  std::string tail(static_cast<std::size_t>(size - from), '\0');
-  ssize_t n = 0;
-  std::size_t got = 0;
-  while (got < tail.size() &&
-         (n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got))) > 0)
-    got += static_cast<std::size_t>(n);
-  ::close(fd);
-  tail.resize(got);
-  if (from > 0) {
-    const std::size_t eol = tail.find('\n');
-    tail.erase(0, eol == std::string::npos ? tail.size() : eol + 1);
+  bool whole = true;
+  std::optional<std::string> tail = files::ReadTail(path, bytes, whole, reason);
+  if (tail && !whole) {
+    const std::size_t eol = tail->find('\n');
+    tail->erase(0, eol == std::string::npos ? tail->size() : eol + 1);
   }
   return tail;
 }
@@ -158,15 +147,10 @@ std::optional<std::array<int, 6>> StartOf(const std::string& line) {
 
 // The first line of a file, without its line end; "" when there is none.
 std::string FirstLine(const std::string& path) {
-  files::TReadStamp stamp;
   std::string reason;
-  const int fd = files::OpenToRead(path, stamp, reason, false);
-  if (fd < 0) return {};
-  char buffer[256];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (n <= 0) return {};
-  std::string line(buffer, static_cast<std::size_t>(n));
+  std::optional<std::string> head = files::ReadHead(path, 256, reason);
+  if (!head) return {};
+  std::string line = std::move(*head);
   const std::size_t eol = line.find_first_of("\r\n");
   if (eol == std::string::npos) return {};  // no whole line yet
   line.resize(eol);
@@ -617,14 +601,10 @@ std::vector<std::string> TRunEnd::InputFiles() const {
   std::vector<std::string> paths;
   const std::optional<std::string> names = paths::resolveExisting(dir_ + "/FILES.INP");
   if (!names) return paths;
-  files::TReadStamp stamp;
   std::string reason;
-  const int fd = files::OpenToRead(*names, stamp, reason, false);
-  if (fd < 0) return paths;
-  std::string text(64 * 1024, '\0');
-  const ssize_t n = ::read(fd, text.data(), text.size());
-  ::close(fd);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::optional<std::string> read = files::ReadHead(*names, 64 * 1024, reason);
+  if (!read) return paths;
+  const std::string& text = *read;
   std::string path;
   bool joined = false;  // the path goes on in the next quoted piece
   for (std::size_t at = 0; at < text.size();) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SteadyRead.h"
+
 namespace kirmel::test {
 
 // The folder of golden run `run`, which holds the kernel's output files.
@@ -29,8 +31,10 @@ inline void CopyGoldenRun(const std::string& run, const std::filesystem::path& d
   std::filesystem::create_directories(dir);
   for (const auto& entry : std::filesystem::directory_iterator(GoldenRunDir(run))) {
     const std::string name = entry.path().filename().string();
-    if (std::find(without.begin(), without.end(), name) == without.end())
+    if (std::find(without.begin(), without.end(), name) == without.end()) {
       std::filesystem::copy_file(entry.path(), dir / name);
+      files::SealFile((dir / name).string());  // a whole copy, read at once
+    }
   }
 }
 
@@ -57,6 +61,7 @@ inline void StopRunAfter(const std::filesystem::path& dir, double last) {
     }
     in.close();
     std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << kept;
+    files::SealFile(entry.path().string());
   }
 }
 

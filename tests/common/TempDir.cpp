@@ -1,5 +1,7 @@
 #include "common/TempDir.h"
 
+#include "platform/SteadyRead.h"
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,13 +71,16 @@ bool RunUnprivileged(const std::filesystem::path& own, const std::function<void(
 std::string TempDir::write(const std::string& name, const std::string& text) const {
   auto p = path_ / name;
   std::filesystem::create_directories(p.parent_path());
-  // A new file, not the old one written over: readers wait a while before
-  // they take a file that was written in place (see files::TReadStamp).
+  // A new file, written whole and sealed as the program's own writers seal
+  // theirs, so that readers take it at once (see files::Seal).
   std::error_code ec;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec)))
     std::filesystem::remove(p, ec);
-  std::ofstream f(p, std::ios::binary);
-  f << text;
+  {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+  }
+  files::SealFile(p.string());
   return p.string();
 }
 

@@ -1,7 +1,7 @@
 // Shared set-up of the data-file library tests: a private directory that is
 // also the working directory (cache files land there), a console captured in
-// strings with empty input, and one library instance whose pauses for a
-// file to settle are left out.
+// strings with empty input, and one library instance whose reads go by a
+// clock of the test's (see FakeClock).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/FakeClock.h"
 #include "common/TempDir.h"
 #include "datafile/Rd.h"
 #include "platform/Env.h"
@@ -25,9 +26,11 @@ struct RdFixture : ::testing::Test {
   std::ostringstream out;
   Env env{in, out};
   Rd rd{env};
-  // Files written just now are read at once: no waiting for them to settle.
-  bool noWaits = [this] {
-    env.setPause([](std::chrono::nanoseconds) {});
+  // The clock of the library's reads: an hour late, so that files written
+  // just now are read at once; its pauses are kept, not slept.
+  FakeClock clock;
+  bool clockSet = [this] {
+    env.setReadClock(clock);
     return true;
   }();
 

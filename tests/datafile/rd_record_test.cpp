@@ -10,6 +10,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,34 +303,39 @@ TEST_F(RecordReading, EveryChangeCountsAlsoWhileSettlingButAPipeIsReadOnce) {
   EXPECT_EQ(x, 1);
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(console(), "");
-  // A file changed a moment before its read (written just now) is taken
-  // once it has stayed unchanged for a while: a change in that pause, as
-  // from a writer that was between two of its pieces, makes it read again.
-  const std::string h = data("settling.inp", "x = 1\r\n");
-  std::vector<std::chrono::nanoseconds> pauses;
+  // A file changed a moment before its read (written in place just now, so
+  // not sealed) is taken once it has been left alone for the quiet time: the
+  // stamp waits for the rest of it, and a change in that wait, as from a
+  // writer that was between two of its pieces, makes it wait again.
+  const std::string h = dir.file("settling.inp");
+  std::ofstream(h, std::ios::binary) << "x = 1\r\n";
+  rewriteInPlace(h, "x = 2\r\n");
+  clock.AfterChangeOf(h, std::chrono::milliseconds(30));
+  clock.pauses.clear();
+  clock.onPause = [&](std::chrono::nanoseconds) {
+    if (clock.pauses.size() > 1) return;
+    rewriteInPlace(h, "x = 3\r\n");
+    clock.AfterChangeOf(h, std::chrono::milliseconds(10));
+  };
   reads = 0;
   env.setAfterInputRead([&](int) { ++reads; });
-  env.setPause([&](std::chrono::nanoseconds d) {
-    pauses.push_back(d);
-    if (pauses.size() > 1) return;
-    rewriteInPlace(h, "x = 2\r\n");
-    setTimes(h, 1'000'000'000);  // seen on a coarse file system clock too
-  });
-  struct stat written;
-  ASSERT_EQ(::stat(h.c_str(), &written), 0);
   rd.RDINIT(20, 0, h);
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  if (std::chrono::seconds(now.tv_sec - written.st_ctim.tv_sec) +
-          std::chrono::nanoseconds(now.tv_nsec - written.st_ctim.tv_nsec) >=
-      RecordReader::kQuietTime)
-    GTEST_SKIP() << "the machine took longer than the pause between writing and reading";
-  ASSERT_FALSE(pauses.empty());
-  EXPECT_GT(pauses[0].count(), 0);
-  EXPECT_LE(pauses[0], std::chrono::nanoseconds(RecordReader::kQuietTime));
-  EXPECT_EQ(reads, 2);
+  using std::chrono::milliseconds;
+  EXPECT_EQ(clock.pauses, (std::vector<std::chrono::nanoseconds>{milliseconds(70), milliseconds(90)}));
+  EXPECT_EQ(reads, 1);
   rd.RDSINR("x", 0, 5, x);
-  EXPECT_EQ(x, 2);
+  EXPECT_EQ(x, 3);
+  // A file our own writers wrote whole (sealed) is read at once, however
+  // new: a save followed by a run does not wait.
+  const std::string sealed = data("sealed.inp", "x = 4\r\n");
+  if (!files::SealFile(sealed)) GTEST_SKIP() << "the file system tells no birth time";
+  clock.AfterChangeOf(sealed, std::chrono::nanoseconds(0));
+  clock.pauses.clear();
+  clock.onPause = {};
+  rd.RDINIT(20, 0, sealed);
+  EXPECT_TRUE(clock.pauses.empty());
+  rd.RDSINR("x", 0, 5, x);
+  EXPECT_EQ(x, 4);
 }
 
 TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
@@ -343,7 +349,9 @@ TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
   });
   ASSERT_EQ(env.units().openWrite(40, dir.file("log.out")), true);
   EXPECT_EQ(stops([&] { rd.RDINIT(20, 40, f); }), 1);
-  EXPECT_EQ(reads, 4);
+  EXPECT_EQ(reads, files::kReads);
+  // A pause before each read again, for the writer to finish.
+  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(files::kReads - 1, files::kRereadPause));
   // The error of the syntax is no version's: only the refusal is told.
   const std::string msg = " ERROR in RDDATA: data file " + f + " changed while it was read\n";
   EXPECT_EQ(console(), msg + " Press <Enter>\n");

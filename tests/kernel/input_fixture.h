@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FakeClock.h"
 #include "common/TempDir.h"
 #include "kernel/Echo.h"
 #include "kernel/Kernel.h"
@@ -85,6 +86,7 @@ struct KernelRun {
   ExampleInput input;
   std::istringstream in;
   std::ostringstream out;
+  FakeClock clock;
   std::unique_ptr<Env> env;
   std::unique_ptr<Kernel> kernel;
   std::unique_ptr<ScopedCwd> cwd;
@@ -94,8 +96,8 @@ struct KernelRun {
     std::string names = input.write(dir);
     cwd = std::make_unique<ScopedCwd>(dir.path());
     env = std::make_unique<Env>(in, out);
-    // The files were written just now: no waiting for them to settle.
-    env->setPause([](std::chrono::nanoseconds) {});
+    // The files were written just now: read at once, by a late clock.
+    env->setReadClock(clock);
     kernel = std::make_unique<Kernel>(*env, std::vector<std::string>{names});
     return *kernel;
   }

@@ -8,16 +8,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/FakeClock.h"
 #include "common/TempDir.h"
 #include "platform/Env.h"
+#include "platform/FolderSave.h"
 #include "platform/LineReader.h"
 #include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
+#include "platform/SteadyRead.h"
 #include "platform/Stop.h"
 #include "platform/Units.h"
 
@@ -357,4 +361,180 @@ TEST(Env, TwoEnvsAreIndependent) {
   ASSERT_TRUE(b.units().openWrite(10, dir.file("b.out")));
   EXPECT_THROW(a.stop(1), kirmel::Stop);
   EXPECT_TRUE(b.units().isOpen(10));
+}
+
+// ---- reading a file steadily ----
+
+namespace {
+
+namespace files = kirmel::files;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// A new file written by another program than ours: not sealed.
+std::string WriteUnsealed(const TempDir& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir.file(name);
+  std::filesystem::remove(path);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void Append(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Takes the stamp of `path` in `mode` by `clock`; the descriptor (the
+// caller closes it).
+int Stamp(const std::string& path, files::TReadStamp& stamp, files::TReadMode mode,
+          kirmel::test::FakeClock& clock) {
+  std::string reason;
+  const int fd = files::OpenToRead(path, stamp, reason, mode, clock);
+  EXPECT_GE(fd, 0) << reason;
+  return fd;
+}
+
+}  // namespace
+
+// What our own writers wrote whole is sealed and read at once, however new;
+// any later write unseals it.  A file that is not sealed is read once it
+// has been left alone for the quiet time (the stamp waits for the rest of
+// it), unless its change time lies ahead of the clock (a file server's, a
+// clock set back), where no wait helps and the stamps alone judge it.
+TEST(SteadyRead, SealedFilesAtOnceOthersOnceLeftAlone) {
+  TempDir dir;
+  kirmel::test::FakeClock clock;
+  files::TReadStamp stamp;
+  const std::string saved = dir.file("saved.inp");
+  files::ReplaceFile(saved, "x = 1\n");
+  clock.AfterChangeOf(saved, nanoseconds(0));
+  int fd = Stamp(saved, stamp, files::TReadMode::Settled, clock);
+  if (!stamp.Sealed()) GTEST_SKIP() << "the file system tells no birth time";
+  EXPECT_TRUE(clock.pauses.empty());
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Same);
+  Append(saved, "y = 2\n");
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+  ::close(fd);
+  // Written on: no longer sealed, so read once left alone.
+  clock.AfterChangeOf(saved, milliseconds(30));
+  fd = Stamp(saved, stamp, files::TReadMode::Settled, clock);
+  EXPECT_FALSE(stamp.Sealed());
+  EXPECT_EQ(clock.pauses, std::vector<nanoseconds>{milliseconds(70)});
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Same);
+  ::close(fd);
+
+  // A new file of another program's, and one it keeps writing: waited for
+  // again after each change, kSettleLimit in all; a read after that counts
+  // as changed.
+  const std::string busy = WriteUnsealed(dir, "busy.inp", "x = 1\n");
+  clock.AfterChangeOf(busy, nanoseconds(0));
+  clock.pauses.clear();
+  clock.onPause = [&](nanoseconds) {
+    Append(busy, "x");
+    clock.AfterChangeOf(busy, milliseconds(1));
+  };
+  fd = Stamp(busy, stamp, files::TReadMode::Settled, clock);
+  clock.onPause = {};
+  EXPECT_EQ(clock.Paused(), files::kSettleLimit);
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+  ::close(fd);
+
+  // Dated ahead of the clock by a file server (300 ms) or a clock set back
+  // (2 s): read at once, and not refused for that; a real change still shows.
+  for (const nanoseconds ahead : {nanoseconds(milliseconds(300)), nanoseconds(std::chrono::seconds(2))}) {
+    SCOPED_TRACE(ahead.count());
+    const std::string file = WriteUnsealed(dir, "ahead.inp", "x = 1\n");
+    clock.AfterChangeOf(file, -ahead);
+    clock.pauses.clear();
+    fd = Stamp(file, stamp, files::TReadMode::Settled, clock);
+    EXPECT_TRUE(clock.pauses.empty());
+    EXPECT_EQ(stamp.State(fd), files::TReadState::Same);
+    Append(file, "y");
+    EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+    ::close(fd);
+  }
+}
+
+// A file that may grow (a kernel output file) is never waited for.  Read
+// with its stamp: only larger is growth; any other change, and a last change
+// within the clock's tick of the stamp (a second change there may leave the
+// times as they were), is a change.
+TEST(SteadyRead, MayGrowTellsGrowthFromChangeAndCountsTheTick) {
+  TempDir dir;
+  kirmel::test::FakeClock clock;
+  files::TReadStamp stamp;
+  const std::string path = WriteUnsealed(dir, "wlsoco.out", "0.000 1\n");
+  for (const nanoseconds after : {nanoseconds(0), nanoseconds(milliseconds(1)), -clock.tick,
+                                  clock.tick, clock.tick * 25}) {
+    SCOPED_TRACE(after.count());
+    clock.AfterChangeOf(path, after);
+    const int fd = Stamp(path, stamp, files::TReadMode::MayGrow, clock);
+    EXPECT_EQ(stamp.State(fd), after < clock.tick ? files::TReadState::Changed
+                                                  : files::TReadState::Same);
+    ::close(fd);
+  }
+  EXPECT_TRUE(clock.pauses.empty());
+
+  clock.Late();
+  int fd = Stamp(path, stamp, files::TReadMode::MayGrow, clock);
+  Append(path, "0.500 2\n");
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Grew);
+  ::close(fd);
+  fd = Stamp(path, stamp, files::TReadMode::MayGrow, clock);
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f << "9";  // in place, the size kept
+  }
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+  ::close(fd);
+  fd = Stamp(path, stamp, files::TReadMode::MayGrow, clock);
+  ::truncate(path.c_str(), 3);
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+  ::close(fd);
+  // A user's file that grows while it is read has changed.
+  fd = Stamp(path, stamp, files::TReadMode::Settled, clock);
+  Append(path, "more\n");
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
+  ::close(fd);
+}
+
+// A read that found its file changed is done again after a pause, kReads
+// times in all; then the caller refuses the file.  Only a regular file is
+// opened, without waiting, also for the small reads of run control.
+TEST(SteadyRead, ReadsAgainAfterAPauseAndOpensOnlyFiles) {
+  kirmel::test::FakeClock clock;
+  int reads = 0;
+  EXPECT_TRUE(files::ReadSteadily(clock, [&] { return ++reads == 2; }));
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(clock.pauses, std::vector<nanoseconds>{files::kRereadPause});
+  reads = 0;
+  clock.pauses.clear();
+  EXPECT_FALSE(files::ReadSteadily(clock, [&] { return ++reads < 0; }));
+  EXPECT_EQ(reads, files::kReads);
+  EXPECT_EQ(clock.pauses, std::vector<nanoseconds>(files::kReads - 1, files::kRereadPause));
+  EXPECT_EQ(files::ChangedWhileRead("/r/a.dat"),
+            "Cannot read file \"/r/a.dat\": it changed while it was read");
+
+  TempDir dir;
+  const std::string fifo = dir.file("kirmel.status");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string reason;
+  bool whole = false;
+  for (const auto& [path, why] :
+       std::vector<std::pair<std::string, std::string>>{{fifo, "it is a named pipe, not a file"},
+                                                        {dir.str(), "it is a folder, not a file"},
+                                                        {"/dev/null", "it is a device, not a file"},
+                                                        {dir.file("none"), "No such file or directory"}}) {
+    EXPECT_EQ(files::OpenToRead(path, reason), -1);
+    EXPECT_EQ(reason, why);
+    EXPECT_FALSE(files::ReadHead(path, 100, reason));
+    EXPECT_EQ(reason, why);
+    EXPECT_FALSE(files::ReadTail(path, 100, whole, reason));
+    EXPECT_EQ(reason, why);
+  }
+  const std::string log = dir.write("run.log", "first\nsecond\nthird\n");
+  EXPECT_EQ(files::ReadHead(log, 8, reason), "first\nse");
+  EXPECT_EQ(files::ReadTail(log, 8, whole, reason), "d\nthird\n");
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(files::ReadTail(log, 100, whole, reason), "first\nsecond\nthird\n");
+  EXPECT_TRUE(whole);
 }

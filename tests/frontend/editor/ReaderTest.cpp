@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "EditorTestSupport.h"
+#include "common/FakeClock.h"
 
 namespace kirmel::test {
 namespace {
@@ -18,11 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using fe::TKirmelData;
 
-// Writes `text` as a new file `path` (not over the old one: a file written
-// in place is read only after a while, see files::TReadStamp).
+// Writes `text` as a new file `path`, whole and sealed as a save writes it,
+// so that the load reads it at once (see files::Seal).
 void Rewrite(const std::string& path, const std::string& text) {
   fs::remove(path);
   std::ofstream(path, std::ios::binary) << text;
+  files::SealFile(path);
 }
 
 // A model that differs from the defaults wherever the files can carry it.
@@ -362,6 +364,8 @@ TEST(EditorAllOrNothing, FileChangedWhileRead) {
     for (auto [from, to] : {std::pair{"wibot = 1.2", "wibot = 2.4"}, {"coss = 25.5", "coss = 51.5"}})
       second.replace(second.find(from), std::string(from).size(), to);
     int readings = 0;
+    FakeClock clock;
+    f.ed().InputParser().SetClock(clock);
     f.ed().InputParser().SetOpenedHook([&](const std::string& name) {
       // Once the file is opened: the other version, written over it in
       // 64-byte pieces.
@@ -376,12 +380,15 @@ TEST(EditorAllOrNothing, FileChangedWhileRead) {
     if (changes == 1) {
       ASSERT_TRUE(f.ed().LoadScenario("Bad"));
       EXPECT_EQ(readings, 2);
+      EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
       EXPECT_EQ(f.data().Metrics().BottomWidth(), 2.4);
       EXPECT_EQ(f.data().Ditch().SuspendedSolids(), 51.5);
       EXPECT_TRUE(f.messages.empty());
     } else {
       EXPECT_FALSE(f.ed().LoadScenario("Bad"));
-      EXPECT_EQ(readings, 5);
+      EXPECT_EQ(readings, files::kReads);
+      EXPECT_EQ(clock.pauses,
+                std::vector<std::chrono::nanoseconds>(files::kReads - 1, files::kRereadPause));
       EXPECT_EQ(f.messages, std::vector<std::string>{"Cannot read file \"" + path +
                                                      "\": it changed while it was read"});
       f.ed().InputParser().SetOpenedHook({});

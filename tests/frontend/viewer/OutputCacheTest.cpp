@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "common/FakeClock.h"
 #include "common/GoldenRuns.h"
 #include "common/TempDir.h"
 #include "frontend/viewer/OutputCache.h"
@@ -143,10 +145,11 @@ TEST(OutputCache, CancelledReadsKeepNothing) {
 }
 
 // Another program writes the file in place while it is read (here as soon
-// as the reader has opened it): the file is read again, and the table is
-// kept under what the reading that counted found; a file written at every
-// reading is refused and nothing is kept; a run still being written is read
-// once and not kept.
+// as the reader has opened it): the file is read again after a pause, and
+// the table is kept under what the reading that counted found; a file
+// written at every reading is refused and nothing is kept.  A file that
+// only grows while it is read (KIRMEL still writing its run) is read once,
+// as far as it went when it was opened, and taken but not kept.
 TEST(OutputCache, FilesChangedWhileReadAreReadAgainOrRefused) {
   TempDir run;
   CopyGoldenRun("example", run.path());
@@ -154,48 +157,63 @@ TEST(OutputCache, FilesChangedWhileReadAreReadAgainOrRefused) {
   const std::string text = readFile(path);
   int writes = 0;  // readings during which the other program writes
   int opened = 0;
+  std::function<void()> write = [&] {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(::pwrite(fd, text.data(), 64, 0), 64);
+    ::close(fd);
+  };
   Collected m;
   TReadContext context([&](const std::string& message) { m.list.push_back(message); }, '.',
                        [&](const std::string&, std::uint64_t done, std::uint64_t) {
-                         if (done == 0 && opened++ < writes) {
-                           const int fd = ::open(path.c_str(), O_WRONLY);
-                           EXPECT_EQ(::pwrite(fd, text.data(), 64, 0), 64);
-                           ::close(fd);
-                         }
+                         if (done == 0 && opened++ < writes) write();
                          return true;
                        });
+  FakeClock clock;
+  context.SetClock(clock);
   TOutputCache cache;
   TWLMBList list;
   writes = 1;
   ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
   EXPECT_EQ(opened, 2);
+  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
   EXPECT_EQ(list.Count(), 61);
   EXPECT_EQ(cache.FilesRead(), 2u);
   ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
   EXPECT_EQ(cache.FilesRead(), 2u);  // kept: the file is as that reading found it
   EXPECT_TRUE(m.list.empty());
+  EXPECT_FALSE(context.AnyGrew());
 
   // Damaged, and written at every reading: refused, not as damaged.
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2);
   opened = 0;
   writes = 1000;
   EXPECT_FALSE(cache.WLMB(run.file("WLMB.OUT"), context, list));
-  EXPECT_EQ(opened, kReadAttempts);
+  EXPECT_EQ(opened, files::kReads);
   EXPECT_EQ(list.Count(), 61);  // as it was
-  EXPECT_EQ(m.list,
-            std::vector<std::string>{"Cannot read file \"" + path + "\": it changed while it was read"});
-  EXPECT_EQ(cache.FilesRead(), 2u + kReadAttempts);
+  EXPECT_EQ(m.list, std::vector<std::string>{files::ChangedWhileRead(path)});
+  EXPECT_EQ(cache.FilesRead(), 2u + files::kReads);
 
-  // KIRMEL still writing the run: its files only grow.  Read once each time.
+  // KIRMEL still writing: the rows after the first 20 come while the file
+  // is read.
+  std::size_t cut = 0;
+  for (int lines = 0; lines < 20; ++lines) cut = text.find('\n', cut) + 1;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, cut);
+  write = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << text.substr(cut); };
   opened = 0;
-  context.SetRunStillWritten(true);
+  writes = 1;
+  m.list.clear();
   ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(list.Count(), 28);  // the rows before the cut
-  opened = 0;
-  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(cache.FilesRead(), 4u + kReadAttempts);
+  EXPECT_TRUE(context.AnyGrew());
+  ASSERT_TRUE(context.LastRead());
+  EXPECT_TRUE(context.LastRead()->Grew);
+  EXPECT_FALSE(context.LastRead()->Changed);
+  EXPECT_EQ(list.Count(), 10);  // the rows among the first 20 lines
+  EXPECT_TRUE(m.list.empty());
+  ASSERT_TRUE(cache.WLMB(run.file("WLMB.OUT"), context, list));  // not kept: read again
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(list.Count(), 61);
+  EXPECT_EQ(cache.FilesRead(), 4u + files::kReads);
 }
 
 TEST(OutputCache, OldestTablesGoBeyondTheBudget) {
