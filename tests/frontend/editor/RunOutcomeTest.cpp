@@ -3,6 +3,7 @@
 // batch; and the run marker: whose process holds it, whether it still runs,
 // and the refusal of a start while it does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,14 @@ TEST(RunOutcome, TheStatusOfThisRunDecides) {
   }
   d.dir.write("none/message.out", " KIRMEL\n");
   EXPECT_EQ(d.Outcome(dir, "run-1"), "KIRMEL did not finish the run." + SeeMessages(dir));
+  // A named pipe as the status file and as the console log, which nothing
+  // writes: refused at once, never waited on (the viewer reads the status
+  // when a window opens).
+  dir = d.Make("pipes", "");
+  ASSERT_EQ(::mkfifo((dir + "/kirmel.status").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "/RUN.LOG").c_str(), 0600), 0);
+  EXPECT_EQ(fe::ReadLastRunStatus(dir), std::nullopt);
+  EXPECT_EQ(d.Outcome(dir, "run-1"), "KIRMEL did not finish the run.");
 
   // A kernel that found its disk full left an empty message.out, which is
   // not named; its console log holds the reason and is.
@@ -498,6 +507,14 @@ TEST(RunMarker, ALiveRunRefusesAStartAndAGoneOneIsRemoved) {
   TempDir dir;
   const std::string path = dir.str() + "/TempKir.txt";
   EXPECT_EQ(fe::LiveRunProblem(path), "");
+  // A named pipe in the marker's place is refused with its reason, never
+  // waited on.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(fe::LiveRunProblem(path),
+            "The run marker \"" + path + "\" cannot be read (it is a named pipe, not a file), so "
+            "it is not known whether KIRMEL is still running.");
+  EXPECT_FALSE(fe::MarkerHolds(path, "run-1"));
+  fs::remove(path);
 
   Sleeper live;
   auto write = [&](const std::string& lines) {

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "EditorTestSupport.h"
+#include "common/FakeClock.h"
 #include "common/SmallFilesystem.h"
 #include "common/Tree.h"
 
@@ -45,8 +46,14 @@ TLoaded Loaded(EditorFixture& f, const std::string& scenario, const std::string&
   env.Root = f.root.str();
   env.DecimalSeparator = '.';
   fe::TKirmelEditor other(std::move(env));
+  // By a clock at the moment the scenario was saved: what a save wrote is
+  // sealed and read at once (a file not sealed would be waited for).
+  FakeClock clock;
+  clock.AfterChangeOf(f.scenarioDir(scenario) + "/WLNU.INP", std::chrono::nanoseconds(0));
+  other.InputParser().SetClock(clock);
   EXPECT_TRUE(other.LoadScenario(scenario));
   EXPECT_TRUE(other.LoadPesticide(pesticide));
+  EXPECT_TRUE(clock.pauses.empty()) << "a file just saved was waited for";
   return {other.Data().Hydrology().FlowVelocity(), other.Data().Solids().HalfLifeWater()};
 }
 

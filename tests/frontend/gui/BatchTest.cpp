@@ -5,7 +5,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "RunFixture.h"
 #include "frontend/gui/BatchForm.h"
@@ -178,6 +181,14 @@ class TRecordingLauncher : public launch::TLauncher {
 TEST_F(BatchTest, ABatchOfTwoSavedRunsRunsFromTheMainWindowAndReportsItsFailedRuns) {
   SeedExamples();
   Start();
+  // A named pipe by the batch file's name is refused at once, never waited
+  // on.
+  ASSERT_EQ(::mkfifo((root.str() + "/BATCH.BAT").c_str(), 0600), 0);
+  Click("BitBtnRunBatch");
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Cannot read the batch file " + root.str() +
+                                               "/BATCH.BAT: it is a named pipe, not a file"});
+  std::filesystem::remove(root.str() + "/BATCH.BAT");
+  dialogs->Clear();
   Click("BitBtnRunBatch");
   EXPECT_EQ(Errors(), (std::vector<std::string>{"Batchfile " + root.str() + "/BATCH.BAT not found." +
                                                 CR + "You should first create a batchfile."}));

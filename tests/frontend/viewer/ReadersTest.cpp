@@ -3,7 +3,9 @@
 // without a crash, keep what came before the damage, close the file and
 // name the file and line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <sstream>
 
+#include "common/FakeClock.h"
 #include "common/GoldenRuns.h"
 #include "common/ReaderMessages.h"
 #include "common/TempDir.h"
@@ -703,6 +706,62 @@ TEST(MeasuredData, GroupsMustMatchTheFirst) {
   EXPECT_FALSE(wb.ReadFile(dir.write("e.dat", "1 0 0.01 5 1\n1 0.01 0.02 4 1\n"
                                               "2 0 0.01 3 1\n2 0.01 0.03 2 1\n"),
                            m.parser));
+}
+
+// Another program rewrites a measured-data file in place (its length kept)
+// while it is read, here between the reader's first and second block: that
+// read holds the first block of one version and the rest of the other.  It
+// is read again after a pause and taken whole; a file rewritten at every
+// reading is refused naming it, and nothing of it is kept.
+TEST(MeasuredData, RewrittenWhileReadIsReadAgainOrRefused) {
+  TempDir dir;
+  // 30 periods of 100 points on long lines, more than one block of the
+  // reader (room for two of the longest lines); the versions differ in
+  // their concentrations only.
+  const auto version = [](int c) {
+    std::string text;
+    char line[64];
+    for (int i = 0; i < 3000; ++i) {
+      std::snprintf(line, sizeof line, "%4d %4d %4d %d 0 ! ", i / 100 + 1, i / 100 + 2, i % 100, c);
+      text += line + std::string(800, '-') + "\n";
+    }
+    return text;
+  };
+  const std::string first = version(1), second = version(2);
+  const std::string path = dir.write("river.dat", first);
+  int rewrites = 0;  // readings during which the other program writes
+  bool odd = false;
+  std::vector<std::string> messages;
+  TReadContext context([&](const std::string& m) { messages.push_back(m); }, '.',
+                       [&](const std::string&, std::uint64_t done, std::uint64_t size) {
+                         if (done > 0 && done < size && rewrites-- > 0) {
+                           odd = !odd;
+                           const std::string& text = odd ? second : first;
+                           const int fd = ::open(path.c_str(), O_WRONLY);
+                           EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0),
+                                     static_cast<ssize_t>(text.size()));
+                           ::close(fd);
+                         }
+                         return true;
+                       });
+  FakeClock clock;
+  context.SetClock(clock);
+  TWLMeasure wl;
+  rewrites = 1;
+  ASSERT_TRUE(wl.ReadFile(path, context));
+  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
+  ASSERT_EQ(wl.Count(), 3000);
+  EXPECT_EQ(wl.NumberOfPeriods(), 30);
+  for (const TWLMeasureRecord& r : wl.Items())
+    ASSERT_EQ(r.Concentration, 2) << "a read of two versions was taken";
+  EXPECT_TRUE(messages.empty());
+
+  rewrites = 1000;
+  EXPECT_FALSE(wl.ReadFile(path, context));
+  EXPECT_EQ(messages, std::vector<std::string>{files::ChangedWhileRead(path)});
+  EXPECT_EQ(wl.ReadError(), files::ChangedWhileRead(path));
+  EXPECT_EQ(wl.Count(), 0);
+  EXPECT_EQ(wl.NumberOfPeriods(), 0);
 }
 
 // A line longer than any row the file can hold is refused at once, before
