@@ -65,6 +65,22 @@ TEST(Parser, EndOfFileStaysTheEnd) {
   EXPECT_FALSE(f.parser.GetToken(token));
   EXPECT_FALSE(f.parser.GetToken(token));
   EXPECT_EQ(token, "");
+
+  // A line refused for its length ends the file too: it is closed, and
+  // nothing after it is read.
+  const std::string path = f.dir.write("long.txt", "a\n" + std::string(fe::kLongestInputLine + 1, 'x') +
+                                                       " y\nb\n");
+  ASSERT_TRUE(f.parser.OpenInputFile(path));
+  ASSERT_TRUE(f.parser.GetToken(token));
+  try {
+    f.parser.GetToken(token);
+    ADD_FAILURE() << "no exception";
+  } catch (const fe::EIllegalValue& e) {
+    EXPECT_EQ(std::string(e.what()), path + ", line 2: the line is longer than the 65536 "
+                                            "characters a line of this file can hold");
+  }
+  EXPECT_FALSE(f.parser.FileOpen());
+  EXPECT_FALSE(f.parser.GetToken(token));
 }
 
 TEST(Parser, NextLineAndSkipTo) {
@@ -222,6 +238,10 @@ TEST(Parser, MessagesShowTokensPrintably) {
   EXPECT_EQ(fe::PrintableText("abc 1.5"), "abc 1.5");
   EXPECT_EQ(fe::PrintableText("\x1b[2J\t\r\x7f"), "\\x1B[2J\\x09\\x0D\\x7F");
   EXPECT_EQ(fe::PrintableText("\xC2\xB5g/L"), "\xC2\xB5g/L");        // a whole UTF-8 character stays
+  // also as the last of the text, and cut there it does not
+  EXPECT_EQ(fe::PrintableText("Caf\xC3\xA9"), "Caf\xC3\xA9");
+  EXPECT_EQ(fe::PrintableText("1 \xE2\x82\xAC"), "1 \xE2\x82\xAC");
+  EXPECT_EQ(fe::PrintableText("Caf\xC3"), "Caf\\xC3");
   EXPECT_EQ(fe::PrintableText("\xC2g\xFF\xC0\x80"), "\\xC2g\\xFF\\xC0\\x80");  // broken ones do not
   EXPECT_EQ(fe::PrintableText("\xC2\x85"), "\\xC2\\x85");               // nor a C1 control
   // Characters that show as nothing: a byte-order mark, a zero-width blank,

@@ -352,35 +352,46 @@ TEST(EditorAllOrNothing, MissingFile) {
 }
 
 // Another program writes a file in place (its length kept) while the load
-// reads it: the load reads the scenario again and takes one version whole;
-// when the file changes at every reading, the load is refused naming it.
+// reads it: the load reads the scenario again after a pause and takes one
+// version whole, also when the reading that the change spoilt failed on what
+// it read (which is not reported); when the file changes at every reading,
+// the load is refused naming it.
 TEST(EditorAllOrNothing, FileChangedWhileRead) {
-  for (const int changes : {1, 1000}) {  // readings whose file the other program writes
-    SCOPED_TRACE(changes);
+  enum { kOnce, kDamagedThenOther, kAlways };
+  for (const int plan : {kOnce, kDamagedThenOther, kAlways}) {
+    SCOPED_TRACE(plan);
     KeepFixture f;
     const std::string path = f.scenarioDir("Bad") + "/WLPA.INP";
     const std::string first = readFile(path);
-    std::string second = first;
+    std::string second = first, damaged = first;
     for (auto [from, to] : {std::pair{"wibot = 1.2", "wibot = 2.4"}, {"coss = 25.5", "coss = 51.5"}})
       second.replace(second.find(from), std::string(from).size(), to);
+    damaged.replace(damaged.find("wibot = 1.2"), 11, "wibot = 1.x");
+    // What the other program writes at each reading (the last again and
+    // again for kAlways).
+    const std::vector<std::string> writes = plan == kOnce             ? std::vector{second}
+                                            : plan == kDamagedThenOther ? std::vector{damaged, second}
+                                                                        : std::vector{second, first};
     int readings = 0;
     FakeClock clock;
     f.ed().InputParser().SetClock(clock);
     f.ed().InputParser().SetOpenedHook([&](const std::string& name) {
       // Once the file is opened: the other version, written over it in
       // 64-byte pieces.
-      if (name != path || ++readings > changes) return;
-      const std::string& text = readings % 2 ? second : first;
+      if (name != path) return;
+      ++readings;
+      if (plan != kAlways && readings > static_cast<int>(writes.size())) return;
+      const std::string& text = writes[static_cast<std::size_t>(readings - 1) % writes.size()];
       const int fd = ::open(path.c_str(), O_WRONLY);
       for (std::size_t at = 0; fd >= 0 && at < text.size(); at += 64)
         EXPECT_GT(::pwrite(fd, text.data() + at, std::min<std::size_t>(64, text.size() - at),
                            static_cast<off_t>(at)), 0);
       ::close(fd);
     });
-    if (changes == 1) {
+    if (plan != kAlways) {
       ASSERT_TRUE(f.ed().LoadScenario("Bad"));
-      EXPECT_EQ(readings, 2);
-      EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
+      EXPECT_EQ(readings, static_cast<int>(writes.size()) + 1);
+      EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(writes.size(), files::kRereadPause));
       EXPECT_EQ(f.data().Metrics().BottomWidth(), 2.4);
       EXPECT_EQ(f.data().Ditch().SuspendedSolids(), 51.5);
       EXPECT_TRUE(f.messages.empty());
