@@ -404,11 +404,12 @@ TEST(SteadyRead, SealedFilesAtOnceOthersOnceLeftAlone) {
   TempDir dir;
   kirmel::test::FakeClock clock;
   files::TReadStamp stamp;
+  if (!files::SealFile(dir.write("probe", ""))) GTEST_SKIP() << "the file system tells no birth time";
   const std::string saved = dir.file("saved.inp");
   files::ReplaceFile(saved, "x = 1\n");
   clock.AfterChangeOf(saved, nanoseconds(0));
   int fd = Stamp(saved, stamp, files::TReadMode::Settled, clock);
-  if (!stamp.Sealed()) GTEST_SKIP() << "the file system tells no birth time";
+  EXPECT_TRUE(stamp.Sealed());
   EXPECT_TRUE(clock.pauses.empty());
   EXPECT_EQ(stamp.State(fd), files::TReadState::Same);
   Append(saved, "y = 2\n");

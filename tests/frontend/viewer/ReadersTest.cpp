@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -711,52 +712,59 @@ TEST(MeasuredData, GroupsMustMatchTheFirst) {
 // Another program rewrites a measured-data file in place (its length kept)
 // while it is read, here between the reader's first and second block: that
 // read holds the first block of one version and the rest of the other.  It
-// is read again after a pause and taken whole; a file rewritten at every
+// is read again after a pause and taken whole, also when what the spoilt
+// read held was refused (which is not reported); a file rewritten at every
 // reading is refused naming it, and nothing of it is kept.
 TEST(MeasuredData, RewrittenWhileReadIsReadAgainOrRefused) {
   TempDir dir;
   // 30 periods of 100 points on long lines, more than one block of the
   // reader (room for two of the longest lines); the versions differ in
-  // their concentrations only.
-  const auto version = [](int c) {
+  // their concentrations only, or in a damaged record near the end.
+  const auto version = [](const char* c) {
     std::string text;
     char line[64];
     for (int i = 0; i < 3000; ++i) {
-      std::snprintf(line, sizeof line, "%4d %4d %4d %d 0 ! ", i / 100 + 1, i / 100 + 2, i % 100, c);
+      std::snprintf(line, sizeof line, "%4d %4d %4d %s 0 ! ", i / 100 + 1, i / 100 + 2, i % 100,
+                    i == 2990 && c[0] == 'x' ? "x" : c[0] == 'x' ? "2" : c);
       text += line + std::string(800, '-') + "\n";
     }
     return text;
   };
-  const std::string first = version(1), second = version(2);
+  const std::string first = version("1"), second = version("2"), damaged = version("x");
   const std::string path = dir.write("river.dat", first);
-  int rewrites = 0;  // readings during which the other program writes
-  bool odd = false;
+  std::vector<const std::string*> writes;  // what the other program writes at each reading
+  std::size_t reading = 0;
   std::vector<std::string> messages;
   TReadContext context([&](const std::string& m) { messages.push_back(m); }, '.',
                        [&](const std::string&, std::uint64_t done, std::uint64_t size) {
-                         if (done > 0 && done < size && rewrites-- > 0) {
-                           odd = !odd;
-                           const std::string& text = odd ? second : first;
+                         if (done > 0 && done < size && !writes.empty()) {
+                           const std::string& text = *writes[reading++ % writes.size()];
                            const int fd = ::open(path.c_str(), O_WRONLY);
                            EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0),
                                      static_cast<ssize_t>(text.size()));
                            ::close(fd);
+                           if (reading == writes.size() && writes.size() < 3) writes.clear();
                          }
                          return true;
                        });
   FakeClock clock;
   context.SetClock(clock);
   TWLMeasure wl;
-  rewrites = 1;
-  ASSERT_TRUE(wl.ReadFile(path, context));
-  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
-  ASSERT_EQ(wl.Count(), 3000);
-  EXPECT_EQ(wl.NumberOfPeriods(), 30);
-  for (const TWLMeasureRecord& r : wl.Items())
-    ASSERT_EQ(r.Concentration, 2) << "a read of two versions was taken";
-  EXPECT_TRUE(messages.empty());
+  for (const auto& plan : {std::vector{&second}, std::vector{&damaged, &second}}) {
+    writes = plan;
+    reading = 0;
+    clock.pauses.clear();
+    ASSERT_TRUE(wl.ReadFile(path, context));
+    EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(plan.size(), files::kRereadPause));
+    ASSERT_EQ(wl.Count(), 3000);
+    EXPECT_EQ(wl.NumberOfPeriods(), 30);
+    for (const TWLMeasureRecord& r : wl.Items())
+      ASSERT_EQ(r.Concentration, 2) << "a read of two versions was taken";
+    EXPECT_TRUE(messages.empty());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << first;
+  }
 
-  rewrites = 1000;
+  writes = {&second, &first, &second};
   EXPECT_FALSE(wl.ReadFile(path, context));
   EXPECT_EQ(messages, std::vector<std::string>{files::ChangedWhileRead(path)});
   EXPECT_EQ(wl.ReadError(), files::ChangedWhileRead(path));
