@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/LineReader.h"
 #include "platform/Paths.h"
+#include "platform/SteadyRead.h"
 
 namespace kirmel {
 
@@ -525,46 +526,62 @@ void Kernel::slmdin() {
   };
 
   auto path = paths::resolveExisting(name);
-  std::FILE* fp = path ? openForReading(*path) : nullptr;
-  if (!fp) fail({" Error in slin: cannot open drainage model file " + name});
-  env_.units().attach(kUnitMacro, name, *path, fp, Form::Formatted, Access::Sequential, 0, false);
-
   // A record is far shorter; one without an end is not read on.
   constexpr std::size_t kMaxRecord = 65536;
-  InputLines reader(env_, ::fileno(fp), kMaxRecord);
-  std::string rec;
-  s.ntslmd = 0;
-  int recno = 0;
-  // The next record into rec; false at the end of the file.
-  auto next = [&]() {
-    const InputLines::Result r = reader.next(rec);
-    if (r == InputLines::Result::End) return false;
-    ++recno;
+  // The records the run takes (the heading and up to MLOAD more), read
+  // steadily (files::ReadSteadily): a file that another program writes
+  // meanwhile is read again, and refused when it changes at every reading.
+  // A pipe or a device is read once.
+  std::vector<std::string> recs;
+  InputLines::Result fault = InputLines::Result::End;  // what ended the reading early
+  const bool steady = files::ReadSteadily(env_.readClock(), [&] {
+    recs.clear();
+    fault = InputLines::Result::End;
+    std::FILE* fp = path ? openForReading(*path) : nullptr;
+    if (!fp) fail({" Error in slin: cannot open drainage model file " + name});
+    env_.units().attach(kUnitMacro, name, *path, fp, Form::Formatted, Access::Sequential, 0, false);
+    files::TReadStamp stamp;
+    const bool stamped = stamp.Take(::fileno(fp), files::TReadMode::Settled, env_.readClock());
+    InputLines reader(env_, ::fileno(fp), kMaxRecord);
+    std::string rec;
+    while (recs.size() < static_cast<std::size_t>(MLOAD) + 1) {
+      const InputLines::Result r = reader.next(rec);
+      if (r != InputLines::Result::Line) {
+        fault = r;
+        break;
+      }
+      recs.push_back(rec);
+    }
+    const bool same = stamped && !stamp.Changed(::fileno(fp));
+    env_.units().close(kUnitMacro);
+    return same;
+  });
+  if (!steady) fail({" Error in slin: drainage model file " + name + " changed while it was read"});
+
+  auto where = [&](std::size_t recno) {
     std::string l = " Error in slin: record";
-    fmt::I(l, recno, 6);
-    l += " of drainage model file " + name;
-    if (r == InputLines::Result::RunsOn)
-      fail({l, " has no line end within " + std::to_string(kMaxRecord) + " characters"});
-    if (r == InputLines::Result::Failed) fail({l, " cannot be read"});
-    return true;
+    fmt::I(l, static_cast<int>(recno), 6);
+    return l + " of drainage model file " + name;
   };
-  next();  // the first record is a heading
-  while (s.ntslmd < MLOAD && next()) {
+  s.ntslmd = 0;
+  // The first record is a heading.
+  for (std::size_t recno = 2; recno <= recs.size(); ++recno) {
+    const std::string& rec = recs[recno - 1];
     int day = 0;
     float rate = 0.0f;
     bool okDay = readIntField(field(rec, 3, 3), day);
     bool okRate = readRealField(field(rec, 66, 8), 2, rate);
     if (!okDay || !okRate) {
-      std::string l = " Error in slin: record";
-      fmt::I(l, recno, 6);
-      l += " of drainage model file " + name;
-      fail({l, okDay ? " loss rate in columns 66-73 is not a number: \"" + field(rec, 66, 8) + "\""
-                     : " day number in columns 3-5 is not a whole number: \"" + field(rec, 3, 3) + "\""});
+      fail({where(recno), okDay ? " loss rate in columns 66-73 is not a number: \"" + field(rec, 66, 8) + "\""
+                                : " day number in columns 3-5 is not a whole number: \"" + field(rec, 3, 3) + "\""});
     }
     ++s.ntslmd;
     s.dayslmd[s.ntslmd] = day;
     s.lrslmd[s.ntslmd] = rate;
   }
+  if (fault == InputLines::Result::RunsOn)
+    fail({where(recs.size() + 1), " has no line end within " + std::to_string(kMaxRecord) + " characters"});
+  if (fault == InputLines::Result::Failed) fail({where(recs.size() + 1), " cannot be read"});
 
   echo("");
   echo(" Input from " + padPath(s.fnslmdinp, 120) + ":");

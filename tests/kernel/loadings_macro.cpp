@@ -1,7 +1,12 @@
 // Reading the drainage model's output file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
+#include "common/FakeClock.h"
 #include "init_fixture.h"
 
 namespace kirmel::test {
@@ -81,6 +86,39 @@ TEST_F(Macro, RecordWithoutEndStopsNamingFileAndRecord) {
   s.fnslmdinp = "/dev/zero";
   EXPECT_NE(stopStatus([&] { k.slmdin(); }), 0);
   EXPECT_NE(out.str().find(" Error in slin: record     1 of drainage model file /dev/zero\n"), std::string::npos)
+      << out.str();
+}
+
+// Another program writes the file in place while it is read: it is read
+// again after a pause and one version taken whole; a file that changes at
+// every reading stops the run, naming it.
+TEST_F(Macro, FileChangedWhileReadIsReadAgainOrRefused) {
+  FakeClock clock;
+  env.setReadClock(clock);
+  const std::string first = "heading\n" + record("  1", "    1.00") + "\n";
+  std::string second = first;
+  second.replace(second.find("1.00"), 4, "2.00");
+  s.fnslmdinp = dir.write("macro.out", first);
+  int reads = 0, changes = 1;
+  env.setAfterInputRead([&](int) {
+    if (++reads > changes) return;
+    const std::string& text = reads % 2 ? second : first;
+    const int fd = ::open(s.fnslmdinp.c_str(), O_WRONLY);
+    EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  });
+  k.slmdin();
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>{files::kRereadPause});
+  ASSERT_EQ(s.ntslmd, 1);
+  EXPECT_FLOAT_EQ(s.lrslmd[1], 2000.0f);
+  reads = 0;
+  changes = 1000;
+  EXPECT_NE(stopStatus([&] { k.slmdin(); }), 0);
+  EXPECT_EQ(reads, files::kReads);
+  EXPECT_NE(out.str().find(" Error in slin: drainage model file " + s.fnslmdinp +
+                           " changed while it was read\n"),
+            std::string::npos)
       << out.str();
 }
 
