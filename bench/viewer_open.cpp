@@ -7,6 +7,14 @@
 //   kirmel_viewer_bench --endless RUN_DIR   only the concentration window,
 //                                           on a run whose WLSOCO.OUT is
 //                                           one endless line
+//   kirmel_viewer_bench --fifo-status RUN_DIR
+//                                           a copy of the run whose
+//                                           kirmel.status is a named pipe
+//                                           that nothing writes: the time of
+//                                           the status read and of each of
+//                                           the five graph windows' opens
+//                                           (shown, or refused with a
+//                                           message)
 //
 // An open is timed from the graph menu's "View" (or the "Compare" button's
 // call) to the window shown with its event loop running; the first open
@@ -28,12 +36,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/editor/Parser.h"
+#include "frontend/editor/Run.h"
 #include "frontend/qt/Dialogs.h"
 #include "frontend/viewer/OutputCache.h"
 #include "frontend/viewer/WLSOCO.h"
@@ -220,6 +231,43 @@ int Endless(const std::string& run) {
   return dialogs->Errors().empty() ? 1 : 0;
 }
 
+int FifoStatus(const std::string& run) {
+  auto* dialogs = static_cast<qt::TScriptedDialogs*>(&qt::TheDialogs());
+  char name[] = "/tmp/kirmel-fifo-status-XXXXXX";
+  if (!::mkdtemp(name)) return 2;
+  const std::string copy = name;
+  for (const auto& entry : std::filesystem::directory_iterator(run))
+    if (entry.is_regular_file() && entry.path().filename() != "kirmel.status")
+      std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+  if (::mkfifo((copy + "/kirmel.status").c_str(), 0600) != 0) return 2;
+  auto start = std::chrono::steady_clock::now();
+  const std::optional<int> status = fe::ReadLastRunStatus(copy);
+  std::printf("status read: %.3f s (%s)\n", Seconds(start), status ? "a status" : "no status");
+  const char* classes[] = {"kirmel::viewer::TConcentrationGraphForm",
+                           "kirmel::viewer::TConcentrationTimeGraphForm",
+                           "kirmel::viewer::TDistributionGraphForm",
+                           "kirmel::viewer::TMassBalanceWLGraphForm",
+                           "kirmel::viewer::TMassBalanceSedGraphForm"};
+  viewer::TGraphMenuForm menu;
+  menu.OutputDir = copy;
+  menu.show();
+  double worst = 0;
+  for (int type = 0; type < 5; ++type) {
+    fe::TOutputCache::Viewer().Clear();
+    dialogs->Clear();
+    menu.SetGraphType(type);
+    start = std::chrono::steady_clock::now();
+    const double shown = TimeOpen(classes[type], [&] { menu.ViewButtonClick(); });
+    const double returned = Seconds(start);
+    worst = std::max(worst, returned);
+    std::printf("%-46s %s, returned after %.3f s (%zu messages)\n", classes[type],
+                shown >= 0 ? "shown" : "not shown", returned, dialogs->Errors().size());
+  }
+  std::filesystem::remove_all(copy);
+  std::printf("slowest: %.3f s\n", worst);
+  return worst < 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,7 +278,8 @@ int main(int argc, char** argv) {
   viewer::ShowReaderMessagesAsErrors();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--endless") return Endless(args[1]);
+  if (args.size() == 2 && args[0] == "--fifo-status") return FifoStatus(args[1]);
   if (args.size() == 1) return Bench(args[0]);
-  std::fprintf(stderr, "usage: kirmel_viewer_bench [--endless] RUN_DIR\n");
+  std::fprintf(stderr, "usage: kirmel_viewer_bench [--endless | --fifo-status] RUN_DIR\n");
   return 2;
 }

@@ -21,11 +21,11 @@ class Rd {
   // earlier parse of the same name, compared ignoring case).  Cache on
   // `iunit`, data file read on iunit+1; iulog > 0 logs to that (already open)
   // unit.  The cache files "RD$nnnnn.TMP" are created in the working
-  // directory.  Syntax errors are all listed, then the program stops.  A
-  // regular file whose size, modification or change time differs at the end
-  // of its reading from its start, or that changed again within 100 ms of
-  // its last change (RecordReader::changed), is read again (four reads in
-  // all), then refused: " ERROR in RDDATA: data file NAME changed while it
+  // directory.  Syntax errors are all listed, then the program stops.  The
+  // file is read steadily (platform/SteadyRead.h, by the Env's read clock):
+  // once another program has left it alone, and again when it changed while
+  // it was read (RecordReader::changed); a file that changes at every
+  // reading is refused: " ERROR in RDDATA: data file NAME changed while it
   // was read".
   void RDINIT(int iunit, int iulog, const std::string& datfil);
   // One string; `declen` is the caller's declared length (a longer stored

@@ -14,9 +14,12 @@ namespace {
 
 class TSystemClock final : public TReadClock {
  public:
+  // The fine clock: a time stamp may be ahead of the coarse one by more
+  // than its tick (stamps taken from the fine clock, as Linux 6.13 and later
+  // give them), never ahead of this one.
   timespec Now() override {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
   }
   std::chrono::nanoseconds Tick() override {

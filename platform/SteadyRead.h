@@ -57,10 +57,13 @@
 // "<name>": it changed while it was read"), the data-file library with its
 // stop "data file <name> changed while it was read".
 //
-// The clock.  Ages are told by a TReadClock: the coarse real-time clock that
-// the file system stamps changes with (Now), that clock's step (Tick), and
-// the sleep (Pause).  RealClock() is the system's; tests pass one of their
-// own, so that the waits and pauses are counted instead of slept.
+// The clock.  Ages are told by a TReadClock: the real-time clock that the
+// file system stamps changes with (Now; the fine one, which no stamp of a
+// local change is ahead of, whether the stamps are cut to the coarse clock's
+// tick or not), the coarse clock's step, by which a stamp may lag its change
+// (Tick), and the sleep (Pause).  RealClock() is the system's; tests pass
+// one of their own, so that the waits and pauses are counted instead of
+// slept.
 //
 // Small reads of run control (the run's status, its marker, the tail of the
 // console log, the batch file): ReadHead and ReadTail open the same way and
@@ -97,9 +100,10 @@ inline constexpr std::chrono::milliseconds kRereadPause{20};
 class TReadClock {
  public:
   virtual ~TReadClock() = default;
-  // The coarse real-time clock (CLOCK_REALTIME_COARSE).
+  // The real-time clock (CLOCK_REALTIME).
   virtual timespec Now() = 0;
-  // The step in which it moves.
+  // The step of the coarse real-time clock (CLOCK_REALTIME_COARSE), which
+  // file systems stamp changes with.
   virtual std::chrono::nanoseconds Tick() = 0;
   // Sleeps for d.
   virtual void Pause(std::chrono::nanoseconds d) = 0;
