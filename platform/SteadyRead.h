@@ -13,28 +13,29 @@
 // flags and also reads a pipe or a device, once, as it comes: such a file
 // has no stamp and never counts as changed.)
 //
-// Sealed files.  A file that our own writers wrote whole (a saved scenario
-// or pesticide, the names file, the run scripts: files::TFolderSave and
-// files::ReplaceFile) is sealed (Seal): once its last byte is written, its
-// modification time is set to one nanosecond before its birth time.  No
-// program's write leaves a modification time before the file's birth (a
-// write sets it to the clock's present), and tools that copy a file's times
-// set them after its bytes; so a sealed file is complete, and any later
-// write unseals it and moves its times.  A sealed file is read at once.
-// Where the file system tells no birth time, nothing is sealed.
+// Sealed files.  A file that our own writers wrote whole (a saved scenario or
+// pesticide, the names file, the run scripts: files::TFolderSave and
+// files::ReplaceFile; the example's files) is sealed (Seal): once its last
+// byte is written, its modification time is set to one nanosecond before its
+// birth time.  No program's write leaves a modification time before the
+// file's birth (a write sets it to the clock's present), and tools that copy
+// a file's times set them after its bytes; so a sealed file is complete, and
+// any later write unseals it and moves its times.  A sealed file is read at
+// once.  Where the file system tells no birth time, nothing is sealed.
 //
 // Settled files (TReadMode::Settled: the loader's and the kernel's input
-// files, measured data).  A file that is not sealed is read once its last
-// change (its status-change time) is kQuiet old by the clock: a program that
-// writes a file in place and is held up between two of its writes leaves a
-// file at rest that mixes two versions, and only its age tells it from a
-// finished one, so a new file still being written is not read half-written
-// either.  The stamp waits for the rest of that time (TReadClock::Pause),
-// looks again, and waits again while the file keeps changing, kSettleLimit
-// in all at most; a read after a wait that ran out counts as changed.  A
-// change time more than one clock tick ahead of the clock (a file server's
-// clock, a clock set back) is no reason to wait, since waiting does not make
-// the file older: it is read at once and judged by its stamps alone.
+// files, the drainage model's file, measured data).  A file that is not
+// sealed is read once its last change (its status-change time) is kQuiet old
+// by the clock: a program that writes a file in place and is held up between
+// two of its writes leaves a file at rest that mixes two versions, and only
+// its age tells it from a finished one, so a new file still being written is
+// not read half-written either.  The stamp waits for the rest of that time
+// (TReadClock::Pause), looks again, and waits again while the file keeps
+// changing, kSettleLimit in all at most; a read after a wait that ran out
+// counts as changed.  A change time more than one clock tick ahead of the
+// clock (a file server's clock, a clock set back) is no reason to wait, since
+// waiting does not make the file older: it is read at once and judged by its
+// stamps alone.
 //
 // Files that may grow (TReadMode::MayGrow: the kernel's output files, which
 // the kernel only appends to while it runs; a new run removes them and
