@@ -262,8 +262,18 @@ int Measured(const std::string& dir, int n, int gapMs, bool truncate) {
       ++whole[0];
     else if (list.Count() == 400 && of[2] == 400)
       ++whole[1];
-    else
+    else {
       ++mixed;
+      std::printf("  mixed: %d records, %d of version 1, %d of version 2\n", list.Count(), of[1], of[2]);
+      if (const auto& last = context.LastRead()) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("   stamp size %ld ctime %ld.%09ld mtime %ld.%09ld now %ld.%09ld changed %d grew %d took %.1f ms\n",
+                    (long)last->Stat.st_size, (long)last->Stat.st_ctim.tv_sec, last->Stat.st_ctim.tv_nsec,
+                    (long)last->Stat.st_mtim.tv_sec, last->Stat.st_mtim.tv_nsec,
+                    (long)now.tv_sec, now.tv_nsec, last->Changed, last->Grew, times.back());
+      }
+    }
   }
   ::kill(writer, SIGTERM);
   ::waitpid(writer, nullptr, 0);

@@ -76,19 +76,35 @@ bool TReadStamp::Take(int fd, TReadMode mode, TReadClock& clock) {
   mode_ = mode;
   unsure_ = false;
   std::chrono::nanoseconds waited{0};
+  bool lookedAgain = false;
+  // A file cut short shows its new size a moment before its new times (the
+  // system sets them in that order): an empty file is looked at once more,
+  // a tick later, before it is taken as it is.
+  const auto taken = [&] {
+    if (stat_.st_size != 0 || lookedAgain) return true;
+    lookedAgain = true;
+    clock.Pause(clock.Tick());
+    return false;
+  };
   for (;;) {
     const timespec now = clock.Now();
     if (::fstat(fd, &stat_) != 0) return false;
     regular_ = S_ISREG(stat_.st_mode);
     sealed_ = regular_ && IsSealed(fd, stat_);
-    if (!regular_ || sealed_) return true;
+    if (!regular_) return true;
+    if (sealed_) {
+      if (taken()) return true;
+      continue;
+    }
     const std::chrono::nanoseconds tick = clock.Tick();
     const std::chrono::nanoseconds age = Minus(now, stat_.st_ctim);
-    // Dated ahead of the clock: no wait makes it older.
-    if (age < -tick) return true;
     const std::chrono::nanoseconds quiet =
         mode == TReadMode::Settled ? std::chrono::nanoseconds(kQuiet) : tick;
-    if (age >= quiet) return true;
+    // Dated ahead of the clock (no wait makes it older), or left alone.
+    if (age < -tick || age >= quiet) {
+      if (taken()) return true;
+      continue;
+    }
     if (mode == TReadMode::MayGrow || waited >= kSettleLimit) {
       unsure_ = true;
       return true;

@@ -43,6 +43,10 @@
 // its stamp was taken; a file that afterwards only grew (the same file,
 // larger) was read as a whole prefix of itself: TReadState::Grew.
 //
+// Empty files.  A file cut short shows its new size a moment before its new
+// times (the system sets them in that order), so an empty file is looked at
+// once more, a tick later, before it is taken as it is.
+//
 // Changed while read.  When a read ends, the open file (fstat of its
 // descriptor) is compared with the stamp taken at its start: another device,
 // inode, size, modification or status-change time is a change (for MayGrow,

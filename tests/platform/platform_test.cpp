@@ -439,6 +439,23 @@ TEST(SteadyRead, SealedFilesAtOnceOthersOnceLeftAlone) {
   EXPECT_EQ(stamp.State(fd), files::TReadState::Changed);
   ::close(fd);
 
+  // An empty file is looked at again a tick later (a file being cut short
+  // shows its new size before its new times): a change by then is waited for.
+  const std::string cut = WriteUnsealed(dir, "cut.inp", "");
+  clock.Late();
+  clock.pauses.clear();
+  clock.onPause = [&](nanoseconds) {
+    if (clock.pauses.size() > 1) return;
+    Append(cut, "x = 1\n");
+    clock.AfterChangeOf(cut, milliseconds(1));
+  };
+  fd = Stamp(cut, stamp, files::TReadMode::Settled, clock);
+  clock.onPause = {};
+  EXPECT_EQ(clock.pauses, (std::vector<nanoseconds>{clock.tick, milliseconds(99)}));
+  EXPECT_EQ(stamp.Stat().st_size, 6);
+  EXPECT_EQ(stamp.State(fd), files::TReadState::Same);
+  ::close(fd);
+
   // Dated ahead of the clock by a file server (300 ms) or a clock set back
   // (2 s): read at once, and not refused for that; a real change still shows.
   for (const nanoseconds ahead : {nanoseconds(milliseconds(300)), nanoseconds(std::chrono::seconds(2))}) {
