@@ -310,6 +310,13 @@ void RunOnce(const TCase& c, TRun& run) {
     run.status = std::stoi(status.substr(0, status.find('\n')));
     run.exit = *run.status;
   }
+  // A signal before the first results may come in the input or after its
+  // last part, the loadings, in the initial calculations: the echo the
+  // kernel left tells which.
+  if (c.Kind == TKind::StoppedFromOutside)
+    run.echoReachesLoadings =
+        readFile(run.dir + "/input.out").find(" All input from subroutine slin:") !=
+        std::string::npos;
 }
 
 // The files of the run folder that no run of the case since `since` wrote.
