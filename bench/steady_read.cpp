@@ -16,9 +16,10 @@
 //       writes two versions of it in turn in place (same length, 256-byte
 //       writes 1 to 3 ms apart, then a pause of 0 to GAP_MS ms, 300; with
 //       "truncate" each version is written after the file was cut to
-//       nothing).  Prints the reads taken whole (of each version), mixed
-//       (must be 0), refused as changed while read, and refused otherwise
-//       (a fault blamed on the file: must be 0), and the read times.
+//       nothing).  Prints the reads taken whole (of each version), taken
+//       but not one whole version ("mixed": must be 0), refused as changed
+//       while read, and refused otherwise (a fault blamed on the file: must
+//       be 0), and the read times.
 //
 // ROOT and DIR are scratch folders.  Exit status 0 when no read mixed two
 // versions or blamed a file for another program's writes.
@@ -64,7 +65,9 @@ class TCountingClock : public files::TReadClock {
   std::chrono::nanoseconds paused{0};
 };
 
-double Ms(std::chrono::nanoseconds d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::nanoseconds d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -72,16 +75,21 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
-void Report(const char* what, int n, const std::vector<double>& waits, const std::vector<double>& times) {
-  std::printf("%s: %d of %d waited (median %.1f ms, longest %.1f ms); time median %.1f ms, longest %.1f ms\n",
+void Report(const char* what, int n, const std::vector<double>& waits,
+            const std::vector<double>& times) {
+  std::printf("%s: %d of %d waited (median %.1f ms, longest %.1f ms); time median %.1f ms, "
+              "longest %.1f ms\n",
               what, static_cast<int>(waits.size()), n, Median(waits), Max(waits), Median(times),
               Max(times));
 }
 
 std::unique_ptr<fe::TKirmelEditor> Editor(const std::string& root) {
-  for (const char* sub : {"SCENARIOS", "PESTICIDES", "RUNS", "GUI"}) fs::create_directories(root + "/" + sub);
+  for (const char* sub : {"SCENARIOS", "PESTICIDES", "RUNS", "GUI"})
+    fs::create_directories(root + "/" + sub);
   fe::TKirmelEditor::TEnvironment env;
   env.Root = root;
   env.DecimalSeparator = '.';
@@ -132,7 +140,8 @@ double OpenAsTheKernel(fe::TKirmelEditor& editor, const std::string& work, TCoun
     Rd rd(env);
     int unit = 30;
     rd.RDINIT(unit, 0, editor.FilesInpPath());
-    for (const fe::TKirmelEditor::TInputFile& file : editor.InputFiles()) rd.RDINIT(unit += 2, 0, file.Path);
+    for (const fe::TKirmelEditor::TInputFile& file : editor.InputFiles())
+      rd.RDINIT(unit += 2, 0, file.Path);
     rd.RDDTMP(98);
   } catch (const Stop&) {
     std::fprintf(stderr, "%s", out.str().c_str());
@@ -216,7 +225,8 @@ std::string MeasuredVersion(int c) {
     if (truncate && ::ftruncate(fd, 0) != 0) ::_exit(2);
     for (std::size_t at = 0; at < text.size(); at += 256) {
       const std::size_t n = std::min<std::size_t>(256, text.size() - at);
-      if (::pwrite(fd, text.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) ::_exit(2);
+      if (::pwrite(fd, text.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
+        ::_exit(2);
       std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2001));
     }
     if (gapMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(random() % (gapMs + 1)));
@@ -264,23 +274,16 @@ int Measured(const std::string& dir, int n, int gapMs, bool truncate) {
       ++whole[1];
     else {
       ++mixed;
-      std::printf("  mixed: %d records, %d of version 1, %d of version 2\n", list.Count(), of[1], of[2]);
-      if (const auto& last = context.LastRead()) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        std::printf("   stamp size %ld ctime %ld.%09ld mtime %ld.%09ld now %ld.%09ld changed %d grew %d took %.1f ms\n",
-                    (long)last->Stat.st_size, (long)last->Stat.st_ctim.tv_sec, last->Stat.st_ctim.tv_nsec,
-                    (long)last->Stat.st_mtim.tv_sec, last->Stat.st_mtim.tv_nsec,
-                    (long)now.tv_sec, now.tv_nsec, last->Changed, last->Grew, times.back());
-      }
+      std::printf("  taken mixed or short: %d records, %d of version 1, %d of version 2\n",
+                  list.Count(), of[1], of[2]);
     }
   }
   ::kill(writer, SIGTERM);
   ::waitpid(writer, nullptr, 0);
-  std::printf("%d reads beside a writer (256-byte writes 1-3 ms apart, pauses up to %d ms%s):\n", n,
-              gapMs, truncate ? ", each version after a cut to nothing" : "");
-  std::printf("  whole: %d of version 1, %d of version 2; mixed: %d; refused as changed while read: %d;"
-              " refused otherwise: %d\n",
+  std::printf("%d reads beside a writer (256-byte writes 1-3 ms apart, pauses up to %d ms%s):\n",
+              n, gapMs, truncate ? ", each version after a cut to nothing" : "");
+  std::printf("  whole: %d of version 1, %d of version 2; mixed: %d; refused as changed while"
+              " read: %d; refused otherwise: %d\n",
               whole[0], whole[1], mixed, changed, blamed);
   if (!example.empty()) std::printf("  a refusal: %s\n", example.c_str());
   std::printf("  read time median %.1f ms, longest %.1f ms\n", Median(times), Max(times));
@@ -298,7 +301,8 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "save-run")
     return SaveRun(args[1], number(2, 200), args.size() > 3 ? args[3] : "");
   if (args.size() >= 2 && args[0] == "measured")
-    return Measured(args[1], number(2, 300), number(3, 300), args.size() > 4 && args[4] == "truncate");
+    return Measured(args[1], number(2, 300), number(3, 300),
+                    args.size() > 4 && args[4] == "truncate");
   std::fprintf(stderr,
                "usage: kirmel_steady_read save-load ROOT [N]\n"
                "       kirmel_steady_read save-run ROOT [N [KERNEL]]\n"

@@ -572,15 +572,18 @@ void Kernel::slmdin() {
     bool okDay = readIntField(field(rec, 3, 3), day);
     bool okRate = readRealField(field(rec, 66, 8), 2, rate);
     if (!okDay || !okRate) {
-      fail({where(recno), okDay ? " loss rate in columns 66-73 is not a number: \"" + field(rec, 66, 8) + "\""
-                                : " day number in columns 3-5 is not a whole number: \"" + field(rec, 3, 3) + "\""});
+      fail({where(recno),
+            okDay ? " loss rate in columns 66-73 is not a number: \"" + field(rec, 66, 8) + "\""
+                  : " day number in columns 3-5 is not a whole number: \"" + field(rec, 3, 3) +
+                        "\""});
     }
     ++s.ntslmd;
     s.dayslmd[s.ntslmd] = day;
     s.lrslmd[s.ntslmd] = rate;
   }
   if (fault == InputLines::Result::RunsOn)
-    fail({where(recs.size() + 1), " has no line end within " + std::to_string(kMaxRecord) + " characters"});
+    fail({where(recs.size() + 1),
+          " has no line end within " + std::to_string(kMaxRecord) + " characters"});
   if (fault == InputLines::Result::Failed) fail({where(recs.size() + 1), " cannot be read"});
 
   echo("");

@@ -40,7 +40,8 @@ bool Before(const timespec& a, const timespec& b) {
 
 // a - b.
 std::chrono::nanoseconds Minus(const timespec& a, const timespec& b) {
-  return std::chrono::seconds(a.tv_sec - b.tv_sec) + std::chrono::nanoseconds(a.tv_nsec - b.tv_nsec);
+  return std::chrono::seconds(a.tv_sec - b.tv_sec) +
+         std::chrono::nanoseconds(a.tv_nsec - b.tv_nsec);
 }
 
 // The birth time of the file open at fd, when the file system tells it.

@@ -321,7 +321,8 @@ TEST_F(RecordReading, EveryChangeCountsAlsoWhileSettlingButAPipeIsReadOnce) {
   env.setAfterInputRead([&](int) { ++reads; });
   rd.RDINIT(20, 0, h);
   using std::chrono::milliseconds;
-  EXPECT_EQ(clock.pauses, (std::vector<std::chrono::nanoseconds>{milliseconds(70), milliseconds(90)}));
+  EXPECT_EQ(clock.pauses,
+            (std::vector<std::chrono::nanoseconds>{milliseconds(70), milliseconds(90)}));
   EXPECT_EQ(reads, 1);
   rd.RDSINR("x", 0, 5, x);
   EXPECT_EQ(x, 3);
@@ -351,7 +352,8 @@ TEST_F(RecordReading, FileThatKeepsChangingIsRefused) {
   EXPECT_EQ(stops([&] { rd.RDINIT(20, 40, f); }), 1);
   EXPECT_EQ(reads, files::kReads);
   // A pause before each read again, for the writer to finish.
-  EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(files::kReads - 1, files::kRereadPause));
+  EXPECT_EQ(clock.pauses,
+            std::vector<std::chrono::nanoseconds>(files::kReads - 1, files::kRereadPause));
   // The error of the syntax is no version's: only the refusal is told.
   const std::string msg = " ERROR in RDDATA: data file " + f + " changed while it was read\n";
   EXPECT_EQ(console(), msg + " Press <Enter>\n");

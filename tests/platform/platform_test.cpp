@@ -404,7 +404,8 @@ TEST(SteadyRead, SealedFilesAtOnceOthersOnceLeftAlone) {
   TempDir dir;
   kirmel::test::FakeClock clock;
   files::TReadStamp stamp;
-  if (!files::SealFile(dir.write("probe", ""))) GTEST_SKIP() << "the file system tells no birth time";
+  if (!files::SealFile(dir.write("probe", "")))
+    GTEST_SKIP() << "the file system tells no birth time";
   const std::string saved = dir.file("saved.inp");
   files::ReplaceFile(saved, "x = 1\n");
   clock.AfterChangeOf(saved, nanoseconds(0));
@@ -458,7 +459,8 @@ TEST(SteadyRead, SealedFilesAtOnceOthersOnceLeftAlone) {
 
   // Dated ahead of the clock by a file server (300 ms) or a clock set back
   // (2 s): read at once, and not refused for that; a real change still shows.
-  for (const nanoseconds ahead : {nanoseconds(milliseconds(300)), nanoseconds(std::chrono::seconds(2))}) {
+  for (const nanoseconds ahead :
+       {nanoseconds(milliseconds(300)), nanoseconds(std::chrono::seconds(2))}) {
     SCOPED_TRACE(ahead.count());
     const std::string file = WriteUnsealed(dir, "ahead.inp", "x = 1\n");
     clock.AfterChangeOf(file, -ahead);
@@ -537,11 +539,12 @@ TEST(SteadyRead, ReadsAgainAfterAPauseAndOpensOnlyFiles) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string reason;
   bool whole = false;
-  for (const auto& [path, why] :
-       std::vector<std::pair<std::string, std::string>>{{fifo, "it is a named pipe, not a file"},
-                                                        {dir.str(), "it is a folder, not a file"},
-                                                        {"/dev/null", "it is a device, not a file"},
-                                                        {dir.file("none"), "No such file or directory"}}) {
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {fifo, "it is a named pipe, not a file"},
+      {dir.str(), "it is a folder, not a file"},
+      {"/dev/null", "it is a device, not a file"},
+      {dir.file("none"), "No such file or directory"}};
+  for (const auto& [path, why] : refused) {
     EXPECT_EQ(files::OpenToRead(path, reason), -1);
     EXPECT_EQ(reason, why);
     EXPECT_FALSE(files::ReadHead(path, 100, reason));

@@ -68,8 +68,8 @@ TEST(Parser, EndOfFileStaysTheEnd) {
 
   // A line refused for its length ends the file too: it is closed, and
   // nothing after it is read.
-  const std::string path = f.dir.write("long.txt", "a\n" + std::string(fe::kLongestInputLine + 1, 'x') +
-                                                       " y\nb\n");
+  const std::string path =
+      f.dir.write("long.txt", "a\n" + std::string(fe::kLongestInputLine + 1, 'x') + " y\nb\n");
   ASSERT_TRUE(f.parser.OpenInputFile(path));
   ASSERT_TRUE(f.parser.GetToken(token));
   try {

@@ -369,9 +369,10 @@ TEST(EditorAllOrNothing, FileChangedWhileRead) {
     damaged.replace(damaged.find("wibot = 1.2"), 11, "wibot = 1.x");
     // What the other program writes at each reading (the last again and
     // again for kAlways).
-    const std::vector<std::string> writes = plan == kOnce             ? std::vector{second}
-                                            : plan == kDamagedThenOther ? std::vector{damaged, second}
-                                                                        : std::vector{second, first};
+    const std::vector<std::string> writes =
+        plan == kOnce               ? std::vector{second}
+        : plan == kDamagedThenOther ? std::vector{damaged, second}
+                                    : std::vector{second, first};
     int readings = 0;
     FakeClock clock;
     f.ed().InputParser().SetClock(clock);
@@ -391,7 +392,8 @@ TEST(EditorAllOrNothing, FileChangedWhileRead) {
     if (plan != kAlways) {
       ASSERT_TRUE(f.ed().LoadScenario("Bad"));
       EXPECT_EQ(readings, static_cast<int>(writes.size()) + 1);
-      EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(writes.size(), files::kRereadPause));
+      EXPECT_EQ(clock.pauses,
+                std::vector<std::chrono::nanoseconds>(writes.size(), files::kRereadPause));
       EXPECT_EQ(f.data().Metrics().BottomWidth(), 2.4);
       EXPECT_EQ(f.data().Ditch().SuspendedSolids(), 51.5);
       EXPECT_TRUE(f.messages.empty());

@@ -755,7 +755,8 @@ TEST(MeasuredData, RewrittenWhileReadIsReadAgainOrRefused) {
     reading = 0;
     clock.pauses.clear();
     ASSERT_TRUE(wl.ReadFile(path, context));
-    EXPECT_EQ(clock.pauses, std::vector<std::chrono::nanoseconds>(plan.size(), files::kRereadPause));
+    EXPECT_EQ(clock.pauses,
+              std::vector<std::chrono::nanoseconds>(plan.size(), files::kRereadPause));
     ASSERT_EQ(wl.Count(), 3000);
     EXPECT_EQ(wl.NumberOfPeriods(), 30);
     for (const TWLMeasureRecord& r : wl.Items())
