@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "frontend/editor/Run.h"
+#include "frontend/editor/RunShared.h"
 #include "frontend/model/Numbers.h"
 #include "platform/OutputSchedule.h"
 #include "platform/Paths.h"
@@ -59,14 +60,7 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 // At most the last `bytes` bytes of a file, from a line start, opened
 // without waiting; nothing when it cannot be read.
 std::optional<std::string> Tail(const std::string& path, std::size_t bytes) {
-  std::string reason;
-  bool whole = true;
-  std::optional<std::string> tail = files::ReadTail(path, bytes, whole, reason);
-  if (tail && !whole) {
-    const std::size_t eol = tail->find('\n');
-    tail->erase(0, eol == std::string::npos ? tail->size() : eol + 1);
-  }
-  return tail;
+  return runs::FileTail(path, bytes);
 }
 
 // The last whole row at the end of a time-series file: a line with its

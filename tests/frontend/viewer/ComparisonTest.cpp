@@ -720,16 +720,21 @@ TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsE
   ASSERT_EQ(input.OutputInterval(), 3.0);
   ASSERT_EQ(input.SimulationTime(), 10.0);
   const std::string marker = MarkerPath(TSettings(root.str()));
+  // The judge of a run, its echo read.
+  TOutputCache cache;
+  TReadContext context(parser);
+  const auto judge = [&](TRunEnd& end) {
+    cache.Clear();
+    context.SetJudge(&end);
+    TINPUT echo;
+    return end.ReadEcho(cache, context, echo);
+  };
   for (const auto& [last, stoppedShort] : {std::pair{9.0, false}, {6.0, true}}) {
     SCOPED_TRACE(last);
     StopRunAfter(ten, last);
     // The run's end, judged on what its echo and concentration file hold.
     TRunEnd end(ten, marker);
-    TOutputCache cache;
-    TReadContext context(parser);
-    context.SetJudge(&end);
-    TINPUT echo;
-    ASSERT_TRUE(end.ReadEcho(cache, context, echo));
+    ASSERT_TRUE(judge(end));
     TWLSOCOList wl;
     ASSERT_TRUE(cache.WLSOCO(ten + "/wlsoco.out", context, wl));
     EXPECT_EQ(LastOutputTime(wl), last);
@@ -763,11 +768,7 @@ TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsE
     root.write("RUNS/Lone+Cpf/wlsoco.out",
                spoilt ? wl.substr(0, wl.rfind("  30.000   80")) + "  30.000   80 ?\n" : wl);
     TRunEnd end(lone, marker);
-    TOutputCache cache;
-    TReadContext context(parser);
-    context.SetJudge(&end);
-    TINPUT echo;
-    ASSERT_TRUE(end.ReadEcho(cache, context, echo));
+    ASSERT_TRUE(judge(end));
     EXPECT_EQ(end.Stopped(), spoilt);
   }
   messages.clear();
