@@ -153,6 +153,20 @@ std::string FirstLine(const std::string& path) {
 
 std::string Days(double days, char separator) { return Format("%.2f d", {days}, separator); }
 
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The local date and time of `t` to the second, as the kernel writes a
+// run's start: year, month, day, hour, minute, second.
+std::optional<std::array<int, 6>> LocalSecond(const timespec& t) {
+  std::tm tm{};
+  const time_t seconds = t.tv_sec;
+  if (!::localtime_r(&seconds, &tm)) return std::nullopt;
+  return std::array<int, 6>{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                            tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
 // The file names of `paths`, joined by ", ".
 std::string Names(const std::vector<std::string>& paths) {
   std::string text;
@@ -194,17 +208,27 @@ bool TRunEnd::Holds(const std::string& name) const {
 
 bool TRunEnd::BeforeStart(const timespec& modified) const {
   if (!start_) return false;
-  std::tm tm{};
-  const time_t seconds = modified.tv_sec;
-  if (!::localtime_r(&seconds, &tm)) return false;
-  const std::array<int, 6> written{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
-  if (written != *start_) return written < *start_;
+  const std::optional<std::array<int, 6>> written = LocalSecond(modified);
+  if (!written) return false;
+  if (*written != *start_) return *written < *start_;
   // Within the second the run started: this run's echo was written before
-  // any of its time-series files, and after every file of a run before.
-  if (!echoWritten_) return false;
-  return modified.tv_sec < echoWritten_->tv_sec ||
-         (modified.tv_sec == echoWritten_->tv_sec && modified.tv_nsec < echoWritten_->tv_nsec);
+  // any of its time-series files, and after every file of a run before; so
+  // were its input files changed within that second, if they were.
+  if (echoWritten_ && Before(modified, *echoWritten_)) return true;
+  const std::optional<timespec> input = InputChangedInStart();
+  return input && Before(modified, *input);
+}
+
+std::optional<timespec> TRunEnd::InputChangedInStart() const {
+  if (!inputLooked_) {
+    inputLooked_ = true;
+    for (const std::string& path : InputFiles()) {
+      struct stat st;
+      if (::stat(path.c_str(), &st) != 0 || LocalSecond(st.st_mtim) != start_) continue;
+      if (!inputChanged_ || Before(*inputChanged_, st.st_mtim)) inputChanged_ = st.st_mtim;
+    }
+  }
+  return inputChanged_;
 }
 
 TRunEnd::TWriter TRunEnd::WriterOf(const std::string& path) {
@@ -549,22 +573,14 @@ bool TRunEnd::EarlierEcho(const TINPUT& echo, const timespec& written) const {
   // every run writes from its first step, must fit the echo: its last row
   // an output step of the echo's times, not past them, of a node the echo
   // has, at the distance and time the echo gives it.
-  std::tm tm{};
-  const time_t seconds = written.tv_sec;
-  if (!start_ || !::localtime_r(&seconds, &tm)) return false;
-  const std::array<int, 6> at{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                              tm.tm_hour,        tm.tm_min,     tm.tm_sec};
-  if (at != *start_) return false;
-  const auto later = [&written](const timespec& t) {
-    return t.tv_sec > written.tv_sec || (t.tv_sec == written.tv_sec && t.tv_nsec > written.tv_nsec);
-  };
-  for (const std::string& input : InputFiles()) {
-    struct stat st;
-    if (::stat(input.c_str(), &st) == 0 && later(st.st_mtim)) return true;
-  }
+  if (!start_ || LocalSecond(written) != start_) return false;
+  // (Input files changed later than that second are a change after the
+  // run, which tells nothing.)
+  if (const std::optional<timespec> input = InputChangedInStart(); input && Before(written, *input))
+    return true;
   const std::optional<std::string> wlsoco = paths::resolveExisting(dir_ + "/wlsoco.out");
   struct stat st;
-  if (!wlsoco || ::stat(wlsoco->c_str(), &st) != 0 || !later(st.st_mtim)) return false;
+  if (!wlsoco || ::stat(wlsoco->c_str(), &st) != 0 || !Before(written, st.st_mtim)) return false;
   const std::optional<std::string> tail = Tail(*wlsoco, kTailBytes);
   const std::optional<TRow> row = tail ? LastRow(*tail) : std::nullopt;
   if (!row || row->Step < 0 || row->Segment < 1) return false;

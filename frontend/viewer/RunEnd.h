@@ -148,6 +148,9 @@ class TRunEnd : public TFileJudge {
   bool EarlierEcho(const TINPUT& echo, const timespec& written) const;
   // The input files the run's names file names (none when it cannot be read).
   std::vector<std::string> InputFiles() const;
+  // The latest change of an input file within the second the run started:
+  // the run read them after it; nothing when none changed then.
+  std::optional<timespec> InputChangedInStart() const;
   // The latest step this run's time-series files in the folder reach (the
   // rows at their ends), and whether one reaches its last output step or
   // an exposure file holds its table.  Found once.
@@ -188,6 +191,8 @@ class TRunEnd : public TFileJudge {
   mutable std::optional<int> folderStep_;
   mutable std::optional<double> folderTime_;
   mutable bool folderReachesEnd_ = false;
+  mutable bool inputLooked_ = false;
+  mutable std::optional<timespec> inputChanged_;
 };
 
 // Says what the reads of one action reported (`text`) with a notice about

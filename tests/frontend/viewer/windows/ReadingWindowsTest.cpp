@@ -551,6 +551,33 @@ TEST_F(ReadingWindows, AnEarlierRunsFilesAreNamedAndNotDrawn) {
   EXPECT_TRUE(dialogs->Errors().empty());
   EXPECT_TRUE(dialogs->Infos().empty());
 
+  // The input files the names file names: one changed after the run tells
+  // nothing; one changed within the second the run started, after the echo
+  // was written, makes the echo an earlier run's, as it does a file.
+  TempDir inputs;
+  const std::string wlnu = inputs.write("WLNU.INP", "* changed\n");
+  run.write("FILES.INP", "  wlnuinp = '" + wlnu + "'\r\n");
+  const auto changed = [&](timespec t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, wlnu.c_str(), times, 0), 0);
+  };
+  changed(at(10, 7, 0, 0));
+  dialogs->Clear();
+  OnModal<TConcentrationGraphForm>([](TConcentrationGraphForm* w) { w->reject(); });
+  TConcentrationGraphForm later(nullptr, run.str());
+  later.exec();
+  EXPECT_FALSE(later.ReadFailed());
+  EXPECT_TRUE(dialogs->Errors().empty());
+  changed(at(10, 0, 5, 400000000));
+  fe::TOutputCache::Viewer().Clear();
+  TConcentrationGraphForm within(nullptr, run.str());
+  EXPECT_EQ(within.exec(), QDialog::Rejected);
+  ASSERT_EQ(dialogs->Errors().size(), 1u);
+  EXPECT_NE(dialogs->Errors()[0].find("this echo of the input is from an earlier run"),
+            std::string::npos);
+  dialogs->Clear();
+  fs::remove(run.file("FILES.INP"));
+
   // The echo of an earlier run: no echo of this one.
   restamp("input.out", " KIRMEL simulation:  13-12-2026   9:58:00");
   TConcentrationGraphForm conc(nullptr, run.str());
