@@ -30,14 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       // A quoted line is at most a whole path and a message long (with "..."
       // where it was shortened); a report at most the twelve last lines and
-      // the four that open its paragraph.
+      // the four that open its paragraph, except a data file's syntax-error
+      // report, which is returned whole (the run's message caps it).
       const std::vector<std::string> lines = kirmel::fe::KernelLastLines(text);
       for (const std::string& line : lines) {
         if (line.empty() || line.size() > kirmel::paths::kMaxPath + 163) __builtin_trap();
         for (unsigned char c : line)
           if (c < 32 || c == 127) __builtin_trap();
       }
-      if (lines.size() > 16) __builtin_trap();
+      if (lines.size() > 16 && text.find("Number of errors in data file ") == std::string_view::npos)
+        __builtin_trap();
       break;
     }
   }

@@ -29,8 +29,10 @@ if compgen -G "fuzz/*.cpp" >/dev/null; then
     args=("$corpus")
     [ -d "$seeds" ] && args+=("$seeds")
     echo "== fuzzing $name for ${KIRMEL_FUZZ_SECONDS:-30} s"
-    "$t" -max_total_time="${KIRMEL_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 3
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
+    if ! "$t" -max_total_time="${KIRMEL_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 40; then
+      echo "fuzz target $name failed"
+      exit 1
+    fi
   done
 fi
