@@ -202,12 +202,19 @@ int Bench(const std::string& run) {
   std::printf("memory before any window: %.0f MB\n", PeakMB());
   std::printf("%-36s %10s %10s\n", "window", "first (s)", "second (s)");
   double worst = 0;
+  auto* dialogs = static_cast<qt::TScriptedDialogs*>(&qt::TheDialogs());
   for (const TWindow& w : windows) {
     fe::TOutputCache::Viewer().Clear();
+    dialogs->Clear();
     const double first = TimeOpen(w.ClassName, w.Open);
+    const std::vector<qt::TDialogRecord> said = dialogs->Records();
     const double second = TimeOpen(w.ClassName, w.Open);
     worst = std::max({worst, first, second});
     std::printf("%-36s %10.3f %10.3f\n", w.Name, first, second);
+    // What the first open said (a run still being written, or one that
+    // stopped, is told in an information).
+    for (const qt::TDialogRecord& r : said)
+      std::printf("    %s: %s\n", r.Title.c_str(), r.Text.substr(0, r.Text.find('\r')).c_str());
   }
   std::printf("slowest open: %.3f s; cache %.1f MB in %zu tables\n", worst,
               static_cast<double>(fe::TOutputCache::Viewer().MemoryBytes()) / (1024.0 * 1024.0),

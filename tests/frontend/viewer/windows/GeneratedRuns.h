@@ -445,7 +445,8 @@ inline void DrawRun(TCase& c, TKind kind, int handWeight = 1) {
     c.Macro.clear();
   }
   // By hand, where no status tells, a damaged file is told from a stop by
-  // the run's other files reaching its end: the distribution file is on.
+  // the run's other files reaching its end (with the echo, its times): the
+  // distribution file is on.
   if (kind == TKind::Damaged && c.ByHand) c.Switch[10] = true;
   if (kind == TKind::Damaged)
     c.Damage = *rc::gen::element(TDamage::InsideLine, TDamage::AtLineEnd, TDamage::AtBlockStart,

@@ -130,6 +130,20 @@ class TKernelThrottle {
   }
   // The kernel ended: nothing more to send it.
   void Forget() { pid_ = 0; }
+  // Waits until the held kernel has stopped (a stop signal takes effect a
+  // moment after it is sent); false when it is ending instead.
+  bool Stopped() const {
+    const std::string stat = "/proc/" + std::to_string(pid_) + "/stat";
+    while (true) {
+      const std::string text = readFile(stat);
+      const std::size_t name = text.rfind(')');
+      if (name == std::string::npos || name + 2 >= text.size()) return false;
+      const char state = text[name + 2];
+      if (state == 'T' || state == 't') return true;
+      if (state == 'Z' || state == 'X') return false;
+      QThread::usleep(100);
+    }
+  }
 
  private:
   pid_t pid_ = 0;
@@ -290,9 +304,8 @@ void RunOnce(const TCase& c, TRun& run) {
       // Read while written: before its first output, or some slices after
       // the kernel first wrote a part of wlsoco.out; held, the judge reads
       // it now.  A kernel that ended in its last slice is a run that
-      // finished (or stopped) by hand.
-      if (running()) return;
-      break;
+      // finished (or stopped) by hand: the loop waits for its end.
+      if (kernel.Stopped()) return;
     } else {
       kernel.Slice(c.BeforeResults ? 200 : 2000);
     }
@@ -595,6 +608,15 @@ class TJudge {
       RC_ASSERT(said.Errors.empty());
       RC_ASSERT(said.Infos.size() == 1u);
       RC_ASSERT(Contains(said.Infos[0], "KIRMEL is still writing this run"));
+      return;
+    }
+    if (!run_.damaged.empty() && !run_.status && !Exists("input.out") && said.Errors.empty() &&
+        Reads(view, run_.damaged)) {
+      // By hand with the echo off, neither a status nor the run's times
+      // tell a file cut short from a run stopped while writing it: the
+      // file is named in the stop notice.
+      RC_ASSERT(said.Infos.size() == 1u);
+      RC_ASSERT(Contains(said.Infos[0], fs::path(run_.damaged).filename().string()));
       return;
     }
     if (!run_.damaged.empty()) {
