@@ -661,6 +661,9 @@ inline pid_t StartByHand(const std::string& dir, const std::string& log) {
   const std::string exe = std::string(KIRMEL_BINARY_DIR) + "/" + fe::kKernelName;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A process group of its own: when the test's group is orphaned (its
+    // shell ended), the system would continue a kernel held stopped in it.
+    ::setpgid(0, 0);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
