@@ -73,7 +73,7 @@ inline bool isWaterBodyNode(const KernelState& s, int i) {
 }
 
 // Time of step j in days for time step dt.
-inline float days(int j, float dt) { return static_cast<float>(j) * dt / 86400.0f; }
+inline float days(int j, float dt) { return schedule::StepDays(j, dt); }
 
 // The time step that decides the output steps of the writer of `file`, and
 // the one its time column is printed with (schedule::WriterOf).

@@ -233,39 +233,47 @@ std::optional<timespec> TRunEnd::InputChangedInStart() const {
 
 TRunEnd::TWriter TRunEnd::WriterOf(const std::string& path) {
   // The kernel's writers keep to the same rules (schedule::WriterOf).
-  const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
-  if (!file) return TWriter{};
-  const schedule::TWriter rule = schedule::WriterOf(*file);
   TWriter w;
-  w.Known = true;
-  w.Sediment = rule.SedimentStep;
-  w.PrintsSediment = rule.PrintsSedimentStep;
-  w.EndsEarly = rule.Close == schedule::TClose::AtLastOutputTime;
-  w.Exposure = *file == schedule::TFile::Ec;
+  w.File = schedule::FileOfName(NameOf(path));
+  if (w.File) w.Rule = schedule::WriterOf(*w.File);
   return w;
 }
 
-std::optional<int> TRunEnd::LastStepOf(const TWriter& writer) const {
-  if (!echo_ || !writer.Known) return std::nullopt;
-  const TINPUT& e = *echo_;
+std::optional<TRunEnd::TTimes> TRunEnd::TimesOf(const TINPUT& e) {
   if (!(e.StepWl() >= 1.0f) || !(e.TotalDays() > 0.0f) || !(e.IntervalDays() > 0.0f) ||
       !std::isfinite(e.StepWl()) || !std::isfinite(e.TotalDays()) ||
       !std::isfinite(e.IntervalDays()) || e.TotalDays() * 86400.0f / e.StepWl() > 1e9f)
     return std::nullopt;
   // As the kernel holds them: the times in seconds, the interval cut to
   // whole steps of the water layer, the last step.
-  const float deltwl = e.StepWl();
-  const float deltwb = e.StepWb() >= 1.0f && std::isfinite(e.StepWb()) ? e.StepWb() : deltwl;
-  const float deltout = schedule::CutInterval(e.IntervalDays() * 86400.0f, deltwl).Seconds;
-  const int nt = schedule::LastStep(e.TotalDays() * 86400.0f, deltwl);
-  return schedule::LastWrittenStep(nt, writer.Sediment ? deltwb : deltwl, deltout,
-                                   writer.EndsEarly ? schedule::TClose::AtLastOutputTime
-                                                    : schedule::TClose::AtLastStep);
+  TTimes t;
+  t.Wl = e.StepWl();
+  t.Wb = e.StepWb() >= 1.0f && std::isfinite(e.StepWb()) ? e.StepWb() : t.Wl;
+  t.Out = schedule::CutInterval(e.IntervalDays() * 86400.0f, t.Wl).Seconds;
+  t.LastStep = schedule::LastStep(e.TotalDays() * 86400.0f, t.Wl);
+  return t;
+}
+
+std::optional<int> TRunEnd::LastStepOf(const TINPUT& echo, const TWriter& writer) {
+  const std::optional<TTimes> t = TimesOf(echo);
+  if (!t || !writer.Known()) return std::nullopt;
+  return schedule::LastWrittenStep(t->LastStep, writer.Rule.SedimentStep ? t->Wb : t->Wl, t->Out,
+                                   writer.Rule.Close);
+}
+
+std::optional<int> TRunEnd::LastStepOf(const TWriter& writer) const {
+  if (!echo_) return std::nullopt;
+  return LastStepOf(*echo_, writer);
 }
 
 double TRunEnd::DaysOf(const TWriter& writer, int step) const {
-  const float dt = writer.PrintsSediment && echo_->StepWb() >= 1.0f ? echo_->StepWb() : echo_->StepWl();
+  const float dt = writer.Rule.PrintsSedimentStep && echo_->StepWb() >= 1.0f ? echo_->StepWb() : echo_->StepWl();
   return schedule::StepDays(step, dt);
+}
+
+int TRunEnd::WaterLayerNodes(const TINPUT& echo) {
+  return echo.NumberOfFrontBufferSegments() + echo.NumberOfWLSegments() +
+         echo.NumberOfEndBufferSegments();
 }
 
 void TRunEnd::LookAtFolder() const {
@@ -276,13 +284,13 @@ void TRunEnd::LookAtFolder() const {
     const std::string path = it->path().string();
     const TWriter writer = WriterOf(path);
     std::error_code fileEc;
-    if (!writer.Known || !it->is_regular_file(fileEc)) continue;
+    if (!writer.Known() || !it->is_regular_file(fileEc)) continue;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || BeforeStart(st.st_mtim)) continue;
     const std::optional<std::string> tail = Tail(path, kTailBytes);
     if (!tail) continue;
     const std::optional<int> last = LastStepOf(writer);
-    if (writer.Exposure) {
+    if (writer.Exposure()) {
       // The table of maxima is written at the run's end only.
       if (EndsWithTable(*tail)) folderReachesEnd_ = true;
       continue;
@@ -339,11 +347,11 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
   j.Writer = WriterOf(path);
   j.End = end;
   j.EndFault = context.TakeEndFault(path);
-  if (!j.Writer.Known) return true;
+  if (!j.Writer.Known()) return true;
   // A reader that stopped at damage inside the file has named it; where the
   // file ends is told by its last row.
   j.Damaged = j.EndFault.empty() && context.Named(path);
-  if (j.Damaged && !j.Writer.Exposure)
+  if (j.Damaged && !j.Writer.Exposure())
     if (const std::optional<std::string> tail = Tail(path, kTailBytes))
       if (const std::optional<TRow> row = LastRow(*tail)) {
         j.End.Time = row->Time;
@@ -351,7 +359,7 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
         j.End.Rows = 0;
       }
   const char separator = context.DecimalSeparator();
-  if (const std::optional<int> last = LastStepOf(j.Writer); last && !j.Writer.Exposure) {
+  if (const std::optional<int> last = LastStepOf(j.Writer); last && !j.Writer.Exposure()) {
     // Rows past the run's last output step, or blocks of another layout,
     // are an earlier run's.
     std::string why;
@@ -360,12 +368,10 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
                                      : *seen.Time > DaysOf(j.Writer, *last) + kTimeRounding))
       why = "it holds output times up to " + Days(*seen.Time, separator) +
             ", past this run's last output time (" + Days(DaysOf(j.Writer, *last), separator) + ")";
-    const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
     int rows = 0;
-    if (file == schedule::TFile::Wlsoco)
-      rows = echo_->NumberOfFrontBufferSegments() + echo_->NumberOfWLSegments() +
-             echo_->NumberOfEndBufferSegments();
-    else if (file == schedule::TFile::Wbsco)
+    if (j.Writer.File == schedule::TFile::Wlsoco)
+      rows = WaterLayerNodes(*echo_);
+    else if (j.Writer.File == schedule::TFile::Wbsco)
       rows = echo_->NumberOfSedimentSegments() + echo_->NumberOfLowerBufferSegments() + 1;
     if (!why.empty()) {
       context.Report(path, std::string("\"") + ShownText(path) +
@@ -389,7 +395,7 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
     j.Short = !j.End.Time || (j.End.Step >= 0 ? j.End.Step < *last
                                               : *j.End.Time + kTimeRounding <
                                                     DaysOf(j.Writer, *last));
-  } else if (j.Writer.Exposure) {
+  } else if (j.Writer.Exposure()) {
     j.Short = !end.Table;
   } else {
     // Without the echo's times: against the latest step the run's files reach.
@@ -404,11 +410,8 @@ bool TRunEnd::Judge(const std::string& path, const TFileEnd& end, bool grew,
 }
 
 int TRunEnd::BlockRows(const std::string& path) const {
-  if (!echo_) return 0;
-  const std::optional<schedule::TFile> file = schedule::FileOfName(NameOf(path));
-  if (file != schedule::TFile::Wlsoco) return 0;
-  return echo_->NumberOfFrontBufferSegments() + echo_->NumberOfWLSegments() +
-         echo_->NumberOfEndBufferSegments();
+  if (!echo_ || schedule::FileOfName(NameOf(path)) != schedule::TFile::Wlsoco) return 0;
+  return WaterLayerNodes(*echo_);
 }
 
 std::string TRunEnd::Verdict(TReadContext& context) {
@@ -424,14 +427,14 @@ std::string TRunEnd::Verdict(TReadContext& context) {
   // The latest time the view's files reach, and those that end earlier.
   std::optional<double> reached;
   for (const TJudged& j : judged)
-    if (j.End.Time && !j.Writer.Exposure && (!reached || *j.End.Time > *reached)) reached = j.End.Time;
+    if (j.End.Time && !j.Writer.Exposure() && (!reached || *j.End.Time > *reached)) reached = j.End.Time;
   std::vector<std::string> exposure, cut, earlier;
   for (const TJudged& j : judged) {
     if (!j.Short && j.EndFault.empty()) continue;
     if (state == TState::Written) continue;
     if (state == TState::Stopped || !j.Short) {
       if (state == TState::Stopped && j.Short) {
-        if (j.Writer.Exposure)
+        if (j.Writer.Exposure())
           exposure.push_back(j.Path);
         else if (!j.EndFault.empty())
           cut.push_back(j.Path);
@@ -451,7 +454,7 @@ std::string TRunEnd::Verdict(TReadContext& context) {
     std::string where;
     if (echo_) {
       const std::optional<int> last = LastStepOf(j.Writer);
-      where = j.Writer.Exposure
+      where = j.Writer.Exposure()
                   ? std::string("without the table of maximal exposure concentrations")
                   : (j.End.Time ? "at " + Days(*j.End.Time, separator) : std::string("before its first output time")) +
                         ", before this run's last output time (" +
@@ -584,18 +587,12 @@ bool TRunEnd::EarlierEcho(const TINPUT& echo, const timespec& written) const {
   const std::optional<std::string> tail = Tail(*wlsoco, kTailBytes);
   const std::optional<TRow> row = tail ? LastRow(*tail) : std::nullopt;
   if (!row || row->Step < 0 || row->Segment < 1) return false;
-  TRunEnd probe;
-  probe.echo_ = echo;
-  const TWriter writer = WriterOf(*wlsoco);
-  const std::optional<int> last = probe.LastStepOf(writer);
-  if (!last) return false;
-  const float deltwl = echo.StepWl();
-  const float deltout = schedule::CutInterval(echo.IntervalDays() * 86400.0f, deltwl).Seconds;
-  const int front = echo.NumberOfFrontBufferSegments();
-  const int nodes = front + echo.NumberOfWLSegments() + echo.NumberOfEndBufferSegments();
-  if (row->Step > *last || !schedule::IsOutputStep(row->Step, deltwl, deltout) ||
-      row->Segment > nodes ||
-      std::fabs(row->Time - schedule::StepDays(row->Step, deltwl)) > 2 * kTimeRounding)
+  const std::optional<TTimes> times = TimesOf(echo);
+  const std::optional<int> last = LastStepOf(echo, WriterOf(*wlsoco));
+  if (!times || !last) return false;
+  if (row->Step > *last || !schedule::IsOutputStep(row->Step, times->Wl, times->Out) ||
+      row->Segment > WaterLayerNodes(echo) ||
+      std::fabs(row->Time - schedule::StepDays(row->Step, times->Wl)) > 2 * kTimeRounding)
     return true;
   // The distance of a node of the water body from its start, which the
   // kernel sums in single precision.
@@ -686,12 +683,6 @@ void SayWithNotice(const std::string& notice, const std::string& text,
     error(ShownMessage(notice.empty() ? text : notice + kCR + text));
   else if (!notice.empty() && information)
     information(ShownMessage(notice));
-}
-
-std::optional<double> LastOutputTime(const TWLSOCOList& list) {
-  const int t = list.NumberOfTimesteps();
-  if (t == 0) return std::nullopt;
-  return list.GetItem(list.RecordIndex(t, 1)).Time;
 }
 
 }  // namespace kirmel::fe

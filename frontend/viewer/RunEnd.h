@@ -47,7 +47,7 @@
 #include "frontend/viewer/INPUT.h"
 #include "frontend/viewer/OutputCache.h"
 #include "frontend/viewer/ReaderSupport.h"
-#include "frontend/viewer/WLSOCO.h"
+#include "platform/OutputSchedule.h"
 
 namespace kirmel::fe {
 
@@ -128,16 +128,26 @@ class TRunEnd : public TFileJudge {
   // or the sediment's, and ended at the last step or at its last output
   // time.
   struct TWriter {
-    bool Known = false;
-    bool Sediment = false;      // the sediment's step decides its output times
-    bool PrintsSediment = false;  // and prints them
-    bool EndsEarly = false;     // ended at its last output time
-    bool Exposure = false;      // an exposure file: judged by its table
+    std::optional<schedule::TFile> File;  // nothing for a file no writer writes
+    schedule::TWriter Rule;
+    bool Known() const { return File.has_value(); }
+    // An exposure file: judged by its table.
+    bool Exposure() const { return File == schedule::TFile::Ec; }
   };
   static TWriter WriterOf(const std::string& path);
+  // An echo's times as the kernel holds them (seconds; the interval cut to
+  // whole steps; the last step); nothing for times no run could have.
+  struct TTimes {
+    float Wl = 0, Wb = 0, Out = 0;
+    int LastStep = 0;
+  };
+  static std::optional<TTimes> TimesOf(const TINPUT& echo);
   // The step of the last output line the kernel writes in a file of this
-  // writer, from this run's echo; nothing without it.
+  // writer, from an echo's times (this run's echo: nothing without it).
+  static std::optional<int> LastStepOf(const TINPUT& echo, const TWriter& writer);
   std::optional<int> LastStepOf(const TWriter& writer) const;
+  // The rows of a time block of wlsoco.out in the layout of an echo.
+  static int WaterLayerNodes(const TINPUT& echo);
   // The time (d) the files print for step j of that writer.
   double DaysOf(const TWriter& writer, int step) const;
 
@@ -200,14 +210,5 @@ class TRunEnd : public TFileJudge {
 // the notice alone as information.  Nothing when both are empty.
 void SayWithNotice(const std::string& notice, const std::string& text,
                    const TMessageSink& error, const TMessageSink& information);
-
-// The time (d) of the last output time a list holds whole; nothing when it
-// holds none.
-std::optional<double> LastOutputTime(const TWLSOCOList& list);
-template <class Record>
-std::optional<double> LastOutputTime(const TRecordList<Record>& list) {
-  if (list.Count() == 0) return std::nullopt;
-  return list.Items().back().Time;
-}
 
 }  // namespace kirmel::fe

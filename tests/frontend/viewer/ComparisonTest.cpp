@@ -737,7 +737,7 @@ TEST_F(Comparisons, AFinishedRunIsNotStoppedShortBetweenItsLastOutputTimeAndItsE
     ASSERT_TRUE(judge(end));
     TWLSOCOList wl;
     ASSERT_TRUE(cache.WLSOCO(ten + "/wlsoco.out", context, wl));
-    EXPECT_EQ(LastOutputTime(wl), last);
+    EXPECT_EQ(wl.GetItem(wl.RecordIndex(wl.NumberOfTimesteps(), 1)).Time, last);
     EXPECT_EQ(end.Stopped(), stoppedShort);
     const std::string notice = end.Verdict(context);
     EXPECT_EQ(notice.empty(), !stoppedShort) << notice;
