@@ -100,15 +100,7 @@ bool TOutputCache::Get(int kind, int extra, const std::string& fileName, TReadCo
     return !judge || !end || judge->Judge(path, *end, grew, context);
   };
   const std::optional<TKey> key = KeyOf(kind, extra, fileName);
-  if (key && judge) {
-    struct stat st {};
-    st.st_dev = key->Device;
-    st.st_ino = key->Inode;
-    st.st_size = key->Size;
-    st.st_mtim = key->Modified;
-    st.st_ctim = key->Changed;
-    if (!judge->Admit(key->Path, st, context)) return false;
-  }
+  if (key && judge && !judge->Admit(key->Path, key->Modified, context)) return false;
   if (key) {
     for (TEntry& e : entries_) {
       if (!SameFile(e.Key, *key)) continue;

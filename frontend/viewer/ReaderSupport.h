@@ -66,8 +66,9 @@ class TFileJudge {
  public:
   virtual ~TFileJudge() = default;
   // Before a file's table is read or taken from the cache: false when the
-  // file is not this run's (said through `context`); `st` is the file now.
-  virtual bool Admit(const std::string& path, const struct stat& st, TReadContext& context) = 0;
+  // file is not this run's (said through `context`); `modified` is the
+  // file's modification time now.
+  virtual bool Admit(const std::string& path, const timespec& modified, TReadContext& context) = 0;
   // After: where its reading ended, and whether it grew while it was read;
   // false when its rows show it is not this run's (said through `context`).
   virtual bool Judge(const std::string& path, const TFileEnd& end, bool grew,

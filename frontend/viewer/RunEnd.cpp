@@ -322,10 +322,10 @@ bool TRunEnd::Stopped() const { return State() == TState::Stopped; }
 
 // ---- judging the files ----
 
-bool TRunEnd::Admit(const std::string& path, const struct stat& st, TReadContext& context) {
-  if (!BeforeStart(st.st_mtim)) return true;
+bool TRunEnd::Admit(const std::string& path, const timespec& modified, TReadContext& context) {
+  if (!BeforeStart(modified)) return true;
   std::tm tm{};
-  const time_t seconds = st.st_mtim.tv_sec;
+  const time_t seconds = modified.tv_sec;
   ::localtime_r(&seconds, &tm);
   char written[32];
   std::strftime(written, sizeof written, "%d-%m-%Y %H:%M:%S", &tm);

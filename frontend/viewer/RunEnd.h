@@ -103,7 +103,7 @@ class TRunEnd : public TFileJudge {
   // TFileJudge: a file last written before the run started is refused as
   // an earlier run's; so is one whose rows go past the run's last output
   // step or hold another layout.
-  bool Admit(const std::string& path, const struct stat& st, TReadContext& context) override;
+  bool Admit(const std::string& path, const timespec& modified, TReadContext& context) override;
   bool Judge(const std::string& path, const TFileEnd& end, bool grew,
              TReadContext& context) override;
   // The rows of a time block of the water layer's concentration file, as

@@ -905,20 +905,20 @@ void CheckWindows(const TCase& c, const TRun& run, const TJudge& judge,
           d.push_back({"db" + node(static_cast<int>(n)) + ".out", TimesOf(w.Subsystems[n]), true});
         return d;
       });
+  // A mass balance draws its file's times in both of its charts.
+  const auto massBalance = [](const char* file) {
+    return [file](auto& w) {
+      std::vector<double> xs = XsOf(w.Positive().Chart);
+      for (double x : XsOf(w.Negative().Chart)) xs.push_back(x);
+      return std::vector<TDrawn>{{file, xs, true}};
+    };
+  };
   CheckWindow<TMassBalanceWLGraphForm>(
       run, judge, dialogs, {"water layer's mass balance", {"wlmb.out"}, {}, false},
-      [](TMassBalanceWLGraphForm& w) {
-        std::vector<double> xs = XsOf(w.Positive().Chart);
-        for (double x : XsOf(w.Negative().Chart)) xs.push_back(x);
-        return std::vector<TDrawn>{{"wlmb.out", xs, true}};
-      });
+      massBalance("wlmb.out"));
   CheckWindow<TMassBalanceSedGraphForm>(
       run, judge, dialogs, {"sediment's mass balance", {"wbmball.out"}, {}, false},
-      [](TMassBalanceSedGraphForm& w) {
-        std::vector<double> xs = XsOf(w.Positive().Chart);
-        for (double x : XsOf(w.Negative().Chart)) xs.push_back(x);
-        return std::vector<TDrawn>{{"wbmball.out", xs, true}};
-      });
+      massBalance("wbmball.out"));
 }
 
 class GeneratedRuns : public testing::Test {
